@@ -1,0 +1,16 @@
+set(ZELMORTIX_SOURCES
+    source/engine/ParameterIds.cpp
+    source/engine/ParameterLayout.cpp
+    source/engine/PluginProcessor.cpp
+    source/engine/BlockProcessing.cpp
+    source/engine/BypassDelay.cpp
+    source/engine/CrossoverNetwork.cpp
+    source/engine/BandChain.cpp
+    source/engine/Algorithms.cpp
+    source/engine/StateIO.cpp
+    source/engine/SpectrumAnalyzer.cpp
+    source/engine/LevelMeterComponent.cpp
+
+    source/presets/Preset.cpp
+    source/presets/PresetFolders.cpp
+)

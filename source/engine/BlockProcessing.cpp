@@ -1,0 +1,94 @@
+#include "PluginProcessor.h"
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    const auto chosenIndex = juce::jlimit (0, maxOversamplingIndex, juce::roundToInt (oversamplingValue->load()));
+    if (chosenIndex != oversamplingIndex)
+        setOversamplingFactor (chosenIndex);
+
+    const auto bypassed = bypassParameter->get();
+    bypassDelay.process (buffer, oversamplingLatency.load(), bypassed);
+
+    if (bypassed)
+    {
+        pushToAnalysers (buffer);
+        return;
+    }
+
+    const auto numSamples = buffer.getNumSamples();
+    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+        buffer.clear (channel, 0, numSamples);
+
+    juce::dsp::AudioBlock<float> block (buffer);
+    auto& oversampler = *oversamplers[(size_t) oversamplingIndex];
+    auto upsampledBlock = oversampler.processSamplesUp (block);
+
+    std::array<float*, 2> channelPointers {};
+    const auto numChannels = juce::jmin ((int) upsampledBlock.getNumChannels(), (int) channelPointers.size());
+    for (int channel = 0; channel < numChannels; ++channel)
+        channelPointers[(size_t) channel] = upsampledBlock.getChannelPointer ((size_t) channel);
+
+    juce::AudioBuffer<float> upsampledBuffer (channelPointers.data(), numChannels, (int) upsampledBlock.getNumSamples());
+    const auto upsampledSamples = upsampledBuffer.getNumSamples();
+
+    const auto numActiveCrossovers = updateCrossovers();
+    if (numActiveCrossovers == 0)
+    {
+        processBand (upsampledBuffer, numChannels, upsampledSamples, 0);
+    }
+    else
+    {
+        splitBands (upsampledBuffer, numActiveCrossovers);
+        for (int band = 0; band <= numActiveCrossovers; ++band)
+            processBand (bandBuffers[(size_t) band], numChannels, upsampledSamples, band);
+        sumBands (upsampledBuffer, numActiveCrossovers + 1);
+    }
+
+    oversampler.processSamplesDown (block);
+
+    if (dcFilterNeeded)
+        dcFilter.process (juce::dsp::ProcessContextReplacing<float> (block));
+    dcFilterNeeded = false;
+
+    pushToAnalysers (buffer);
+}
+
+void PluginProcessor::setOversamplingFactor (int index)
+{
+    oversamplingIndex = index;
+    oversamplers[(size_t) index]->reset();
+
+    const auto oversampledRate = getSampleRate() * (double) (1 << index);
+
+    for (size_t band = 0; band < (size_t) ParameterIds::numBands; ++band)
+    {
+        inputGainSmoothers[band].reset (oversampledRate, smoothingSeconds);
+        outputGainSmoothers[band].reset (oversampledRate, smoothingSeconds);
+        makeupGainSmoothers[band].reset (oversampledRate, smoothingSeconds);
+        mixSmoothers[band].reset (oversampledRate, smoothingSeconds);
+    }
+
+    const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) dryBuffer.getNumSamples(),
+                                        (juce::uint32) getTotalNumOutputChannels() };
+    for (auto& filter : crossoverFilters)
+        filter.prepare (spec);
+
+    oversamplingLatency.exchange (juce::roundToInt (oversamplers[(size_t) index]->getLatencyInSamples()));
+    triggerAsyncUpdate();
+}
+
+void PluginProcessor::handleAsyncUpdate()
+{
+    setLatencySamples (oversamplingLatency.load());
+}
+
+void PluginProcessor::pushToAnalysers (const juce::AudioBuffer<float>& buffer)
+{
+    if (! editorOpen.load())
+        return;
+
+    spectrumAnalyzer.pushBuffer (buffer);
+    levelMeter.pushBuffer (buffer);
+}

@@ -1,0 +1,175 @@
+#include "PluginProcessor.h"
+
+namespace
+{
+constexpr std::array<float, 5> slopeDbPerOctaveChoices { 0.0f, 1.5f, 3.0f, 4.5f, 6.0f };
+constexpr float dcBlockerCutoffHz = 1.5f;
+
+juce::String bandKindPrefix (PluginProcessor::BandKind kind)
+{
+    switch (kind)
+    {
+        case PluginProcessor::kindInput: return "band_input_";
+        case PluginProcessor::kindTarget: return "band_target_";
+        case PluginProcessor::kindAsymmetry: return "band_asymmetry_";
+        case PluginProcessor::kindEffect: return "band_effect_";
+        case PluginProcessor::kindEffectActive: return "band_effect_active_";
+        case PluginProcessor::kindCurve: return "band_curve_";
+        case PluginProcessor::kindClip: return "band_clip_";
+        case PluginProcessor::kindAlgo: return "band_algo_";
+        case PluginProcessor::kindEqActive: return "band_eq_active_";
+        case PluginProcessor::kindEqType: return "band_eq_type";
+        case PluginProcessor::kindEqFreq: return "band_eq_freq_";
+        case PluginProcessor::kindEqGain: return "band_eq_gain_";
+        case PluginProcessor::kindEqQuality: return "band_eq_quality_";
+        case PluginProcessor::kindMix: return "band_mix_";
+        case PluginProcessor::kindOutput: return "band_output_";
+        case PluginProcessor::numBandKinds: break;
+    }
+    jassertfalse;
+    return {};
+}
+
+// The order in which the value pointers are collected, one band after the other.
+constexpr std::array<PluginProcessor::BandKind, PluginProcessor::numBandKinds> pointerCollectionOrder {
+    PluginProcessor::kindAlgo,     PluginProcessor::kindInput,        PluginProcessor::kindTarget,
+    PluginProcessor::kindAsymmetry, PluginProcessor::kindEffect,      PluginProcessor::kindEffectActive,
+    PluginProcessor::kindCurve,    PluginProcessor::kindClip,         PluginProcessor::kindEqActive,
+    PluginProcessor::kindEqType,   PluginProcessor::kindEqFreq,       PluginProcessor::kindEqGain,
+    PluginProcessor::kindEqQuality, PluginProcessor::kindMix,         PluginProcessor::kindOutput
+};
+} // namespace
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      parameters (*this, nullptr, "Parameters", createParameterLayout()),
+      presetManager (*this, parameters)
+{
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
+
+    for (size_t k = 0; k < crossoverFreqValues.size(); ++k)
+        crossoverFreqValues[k] = parameters.getRawParameterValue (ParameterIds::crossoverFreqID (k));
+
+    for (int band = 0; band < ParameterIds::numBands; ++band)
+        for (auto kind : pointerCollectionOrder)
+            bandParameterValues[(size_t) (kind * ParameterIds::numBands + band)] =
+                parameters.getRawParameterValue (bandKindPrefix (kind) + juce::String (band + 1));
+
+    bandParameterValues[masterVolumeValueIndex] = parameters.getRawParameterValue (ParameterIds::masterVolume);
+    oversamplingValue = parameters.getRawParameterValue (ParameterIds::oversampling);
+
+    parameters.addParameterListener (ParameterIds::spectrumSlope, this);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    parameters.removeParameterListener (ParameterIds::spectrumSlope, this);
+    cancelPendingUpdate();
+}
+
+const juce::String PluginProcessor::getName() const { return "Zelmortix"; }
+
+void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
+{
+    // Hosts set these before preparing; doing it here keeps direct callers consistent too.
+    setRateAndBufferSizeDetails (sampleRate, blockSize);
+
+    const auto numChannels = getTotalNumOutputChannels();
+    const auto maxOversampledBlock = maxOversamplingFactor * blockSize;
+
+    for (auto& bandBuffer : bandBuffers)
+        bandBuffer.setSize (numChannels, maxOversampledBlock, false, false, false);
+    dryBuffer.setSize (numChannels, maxOversampledBlock, false, false, false);
+
+    spectrumAnalyzer.analyserSampleRate = sampleRate;
+
+    oversamplers.clear();
+    int largestLatency = 0;
+    for (int i = 0; i <= maxOversamplingIndex; ++i)
+    {
+        auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
+            (size_t) numChannels, (size_t) i, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
+        oversampler->initProcessing ((size_t) blockSize);
+        largestLatency = juce::jmax (largestLatency, juce::roundToInt (oversampler->getLatencyInSamples()));
+        oversamplers.push_back (std::move (oversampler));
+    }
+
+    for (int band = 0; band < ParameterIds::numBands; ++band)
+    {
+        const auto inputDb = bandValue (kindInput, band, 0.0f);
+        const auto outputDb = bandValue (kindOutput, band, 0.0f);
+        const auto masterDb = rawValueOr (bandParameterValues[masterVolumeValueIndex], 0.0f);
+
+        inputGainSmoothers[(size_t) band].setCurrentAndTargetValue (juce::Decibels::decibelsToGain (inputDb));
+        outputGainSmoothers[(size_t) band].setCurrentAndTargetValue (
+            juce::Decibels::decibelsToGain (outputDb + masterDb));
+        mixSmoothers[(size_t) band].setCurrentAndTargetValue (bandValue (kindMix, band, 100.0f) * 0.01f);
+        makeupGainSmoothers[(size_t) band].setCurrentAndTargetValue (
+            computeMakeupGain (inputDb, bandValue (kindTarget, band, 0.0f)));
+    }
+
+    bypassDelay.prepare (numChannels, largestLatency, blockSize);
+
+    setOversamplingFactor (juce::jlimit (0, maxOversamplingIndex, juce::roundToInt (oversamplingValue->load())));
+    setLatencySamples (oversamplingLatency.load());
+
+    dcFilter.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels });
+    dcFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
+    dcFilter.setCutoffFrequency (dcBlockerCutoffHz);
+}
+
+void PluginProcessor::releaseResources() {}
+
+double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
+bool PluginProcessor::acceptsMidi() const { return false; }
+bool PluginProcessor::producesMidi() const { return false; }
+bool PluginProcessor::isMidiEffect() const { return false; }
+juce::AudioProcessorParameter* PluginProcessor::getBypassParameter() const { return bypassParameter; }
+bool PluginProcessor::hasEditor() const { return true; }
+
+int PluginProcessor::getNumPrograms() { return 1; }
+int PluginProcessor::getCurrentProgram() { return 0; }
+void PluginProcessor::setCurrentProgram (int) {}
+const juce::String PluginProcessor::getProgramName (int) { return {}; }
+void PluginProcessor::changeProgramName (int, const juce::String&) {}
+
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto& output = layouts.getMainOutputChannelSet();
+
+    if (output != juce::AudioChannelSet::mono() && output != juce::AudioChannelSet::stereo())
+        return false;
+
+    return layouts.getMainInputChannelSet() == output;
+}
+
+void PluginProcessor::parameterChanged (const juce::String& parameterID, float newValue)
+{
+    if (parameterID != ParameterIds::spectrumSlope)
+        return;
+
+    const auto index = juce::jlimit (0, (int) slopeDbPerOctaveChoices.size() - 1, (int) newValue);
+    spectrumAnalyzer.slopeDbPerOctave = slopeDbPerOctaveChoices[(size_t) index];
+}
+
+float PluginProcessor::rawValueOr (const std::atomic<float>* value, float fallback)
+{
+    return value != nullptr ? value->load() : fallback;
+}
+
+float PluginProcessor::bandValue (BandKind kind, int band, float fallback) const
+{
+    return rawValueOr (bandParameterValues[(size_t) (kind * ParameterIds::numBands + band)], fallback);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}
+
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "BypassDelay.h"
+#include "LevelMeterComponent.h"
+#include "ParameterIds.h"
+#include "SpectrumAnalyzer.h"
+#include "presets/Preset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+struct ShaperSettings;
+
+/** The plug-in's audio processor: parameters, multiband saturation chain, state and latency report.
+    Members are public because the editor and the preset manager reach them directly. */
+class PluginProcessor : public juce::AudioProcessor,
+                        public juce::AudioProcessorValueTreeState::Listener,
+                        public juce::AsyncUpdater
+{
+public:
+    /** Position of each band parameter kind in bandParameterValues (entry = 6 * kind + band). */
+    enum BandKind
+    {
+        kindInput = 0,
+        kindTarget,
+        kindAsymmetry,
+        kindEffect,
+        kindEffectActive,
+        kindCurve,
+        kindClip,
+        kindAlgo,
+        kindEqActive,
+        kindEqType,
+        kindEqFreq,
+        kindEqGain,
+        kindEqQuality,
+        kindMix,
+        kindOutput,
+        numBandKinds
+    };
+
+    static constexpr int masterVolumeValueIndex = numBandKinds * ParameterIds::numBands;
+    static constexpr int maxOversamplingIndex = 4;
+    static constexpr int maxOversamplingFactor = 1 << maxOversamplingIndex;
+    /** The smoothed gains ramp over this long at the oversampled rate. */
+    static constexpr double smoothingSeconds = 0.02;
+
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    //==============================================================================
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int blockSize) override;
+    void releaseResources() override;
+    using juce::AudioProcessor::processBlock;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+    bool isMidiEffect() const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================
+    /** Only "spectrum_slope" is handled: it sets the analyser tilt. Any thread. */
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    /** Reports the latency of the oversampler in use to the host. Message thread. */
+    void handleAsyncUpdate() override;
+
+    //==============================================================================
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    /** Selects oversampler index (0..4), re-times smoothers and crossovers, schedules the latency report. */
+    void setOversamplingFactor (int index);
+    /** Feeds analyser and meter while an editor is open. Audio thread. */
+    void pushToAnalysers (const juce::AudioBuffer<float>& buffer);
+
+    /** Returns the number of active crossovers and retunes their filters. Audio thread. */
+    int updateCrossovers();
+    void splitBands (const juce::AudioBuffer<float>& source, int numActiveCrossovers);
+    void sumBands (juce::AudioBuffer<float>& destination, int numBandsToSum);
+
+    void processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int band);
+    void applyShaper (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                      const ShaperSettings& settings, int band);
+
+    /** Soft Clip makeup: target gain / tanh (target gain * input gain), both from dB. */
+    static float computeMakeupGain (float inputDb, float targetDb);
+    static float rawValueOr (const std::atomic<float>* value, float fallback);
+
+    float bandValue (BandKind kind, int band, float fallback) const;
+
+    //==============================================================================
+    int editorWidth = 1000;
+    int editorHeight = 600;
+    std::atomic<bool> editorOpen { false };
+
+    juce::AudioProcessorValueTreeState parameters;
+    SpectrumAnalyzer spectrumAnalyzer;
+    LevelMeterComponent levelMeter;
+    Preset presetManager;
+
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    std::array<juce::dsp::LinkwitzRileyFilter<float>, ParameterIds::numCrossovers> crossoverFilters;
+    std::array<juce::AudioBuffer<float>, ParameterIds::numBands> bandBuffers;
+    std::array<std::atomic<float>*, ParameterIds::numCrossovers> crossoverFreqValues {};
+    std::array<std::atomic<float>*, masterVolumeValueIndex + 1> bandParameterValues {};
+    int oversamplingIndex = 0;
+    std::atomic<int> oversamplingLatency { 0 };
+    std::atomic<float>* oversamplingValue = nullptr;
+    std::vector<std::unique_ptr<juce::dsp::Oversampling<float>>> oversamplers;
+
+    using MultiplicativeSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
+    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    std::array<MultiplicativeSmoother, ParameterIds::numBands> inputGainSmoothers;
+    std::array<MultiplicativeSmoother, ParameterIds::numBands> outputGainSmoothers;
+    std::array<MultiplicativeSmoother, ParameterIds::numBands> makeupGainSmoothers;
+    juce::AudioBuffer<float> dryBuffer;
+    std::array<LinearSmoother, ParameterIds::numBands> mixSmoothers;
+    bool dcFilterNeeded = false;
+    juce::dsp::StateVariableTPTFilter<float> dcFilter;
+    std::array<std::array<juce::dsp::IIR::Filter<float>, 2>, ParameterIds::numBands> eqFilters;
+
+    /** Delays bypassed audio by the reported latency, so host delay compensation stays aligned. */
+    BypassDelay bypassDelay;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

@@ -1,0 +1,20 @@
+#include "MessagePump.h"
+
+#include <juce_events/juce_events.h>
+
+namespace juce
+{
+// Defined by juce_events for Linux; runs one queued message without needing a modal loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    do
+    {
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    } while (juce::Time::getMillisecondCounter() < end);
+}
