@@ -76,7 +76,7 @@ void PluginProcessor::setOversamplingFactor (int index)
         filter.prepare (spec);
 
     oversamplingLatency.exchange (juce::roundToInt (oversamplers[(size_t) index]->getLatencyInSamples()));
-    triggerAsyncUpdate();
+    latencyReportRelay.request();
 }
 
 void PluginProcessor::handleAsyncUpdate()

@@ -2,6 +2,7 @@
 
 #include "BypassDelay.h"
 #include "LevelMeterComponent.h"
+#include "MessageThreadRelay.h"
 #include "ParameterIds.h"
 #include "SpectrumAnalyzer.h"
 #include "presets/Preset.h"
@@ -49,6 +50,7 @@ public:
     static constexpr int maxOversamplingFactor = 1 << maxOversamplingIndex;
     /** The smoothed gains ramp over this long at the oversampled rate. */
     static constexpr double smoothingSeconds = 0.02;
+    static constexpr int latencyPollIntervalMs = 10;
 
     PluginProcessor();
     ~PluginProcessor() override;
@@ -137,6 +139,8 @@ public:
 
     /** Delays bypassed audio by the reported latency, so host delay compensation stays aligned. */
     BypassDelay bypassDelay;
+    /** Carries the audio thread's latency-report request to the message thread. */
+    MessageThreadRelay latencyReportRelay { [this] { triggerAsyncUpdate(); }, latencyPollIntervalMs };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -1,1 +1,209 @@
+#include "MessagePump.h"
+#include "ProcessorHelpers.h"
+
 #include <gtest/gtest.h>
+
+using namespace ProcessorHelpers;
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 256;
+
+int expectedLatency (PluginProcessor& processor, int index)
+{
+    return juce::roundToInt (processor.oversamplers[(size_t) index]->getLatencyInSamples());
+}
+
+void processOne (PluginProcessor& processor, juce::AudioBuffer<float>& buffer)
+{
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+}
+
+void expectDelayedCopy (const juce::AudioBuffer<float>& output, const juce::AudioBuffer<float>& input, int delay,
+                        int fromSample)
+{
+    for (int c = 0; c < input.getNumChannels(); ++c)
+        for (int i = fromSample; i < input.getNumSamples(); ++i)
+        {
+            const auto expected = i >= delay ? input.getSample (c, i - delay) : 0.0f;
+            ASSERT_EQ (output.getSample (c, i), expected) << "channel " << c << ", sample " << i;
+        }
+}
+} // namespace
+
+TEST (BlockProcessing, OversamplingChoiceRoundsAndClampsTheRawValue)
+{
+    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 2.0f, 2 }, { 2.5f, 2 }, { 3.5f, 4 },
+                                            { 4.0f, 4 }, { 7.0f, 4 }, { -3.0f, 0 }, { 1.2f, 1 } };
+    PluginProcessor processor;
+    prepare (processor, rate, blockSize);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (auto [value, index] : cases)
+    {
+        processor.oversamplingValue->store (value);
+        buffer.clear();
+        processOne (processor, buffer);
+        EXPECT_EQ (processor.oversamplingIndex, index) << value;
+        EXPECT_EQ (processor.oversamplingLatency.load(), expectedLatency (processor, index)) << value;
+    }
+}
+
+TEST (BlockProcessing, FactorChangeDuringPlaybackReportsLatencyAsynchronously)
+{
+    PluginProcessor processor;
+    prepare (processor, rate, blockSize);
+    pumpMessages (10);
+    ASSERT_EQ (processor.getLatencySamples(), 0);
+
+    setPlain (processor, "oversampling", 3.0f);
+    auto buffer = noise (2, blockSize, 0.5f);
+    processOne (processor, buffer);
+
+    EXPECT_EQ (processor.oversamplingIndex, 3);
+    EXPECT_EQ (processor.getLatencySamples(), 0) << "the host learns the change on the message thread";
+    EXPECT_TRUE (processor.latencyReportRelay.isPending());
+
+    pumpMessages (20);
+    EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 3));
+    EXPECT_GT (processor.getLatencySamples(), 0);
+
+    processOne (processor, buffer);
+    EXPECT_FALSE (processor.latencyReportRelay.isPending()) << "an unchanged choice switches nothing";
+}
+
+TEST (BlockProcessing, BypassAtOneTimesIsSampleIdentical)
+{
+    PluginProcessor processor;
+    setPlain (processor, "bypass", 1.0f);
+    setPlain (processor, "band_input_1", 24.0f);
+    prepare (processor, rate, blockSize);
+
+    const auto input = noise (2, blockSize * 4, 0.9f);
+    auto output = input;
+    processInBlocks (processor, output, blockSize);
+
+    expectDelayedCopy (output, input, 0, 0);
+    EXPECT_EQ (processor.getLatencySamples(), 0);
+}
+
+TEST (BlockProcessing, BypassAtFourTimesDelaysTheInputByTheReportedLatency)
+{
+    PluginProcessor processor;
+    setPlain (processor, "bypass", 1.0f);
+    setPlain (processor, "oversampling", 2.0f);
+    prepare (processor, rate, blockSize);
+
+    const auto latency = processor.getLatencySamples();
+    ASSERT_GT (latency, 0);
+    const auto input = noise (2, blockSize * 4, 0.9f);
+    auto output = input;
+    processInBlocks (processor, output, blockSize);
+
+    expectDelayedCopy (output, input, latency, 0);
+}
+
+TEST (BlockProcessing, SwitchingToBypassStaysAlignedInTime)
+{
+    PluginProcessor processor;
+    setPlain (processor, "oversampling", 2.0f);
+    prepare (processor, rate, blockSize);
+    const auto latency = processor.getLatencySamples();
+
+    const auto input = noise (2, blockSize * 6, 0.5f);
+    auto output = input;
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 6; ++block)
+    {
+        if (block == 3)
+            setPlain (processor, "bypass", 1.0f);
+
+        juce::AudioBuffer<float> view (output.getArrayOfWritePointers(), 2, block * blockSize, blockSize);
+        processor.processBlock (view, midi);
+    }
+
+    // From the first bypassed block on, the output is the input of `latency` samples earlier,
+    // including samples that arrived while the plug-in was still processing.
+    expectDelayedCopy (output, input, latency, 3 * blockSize);
+}
+
+TEST (BlockProcessing, BypassStillFollowsTheOversamplingChoice)
+{
+    PluginProcessor processor;
+    setPlain (processor, "bypass", 1.0f);
+    prepare (processor, rate, blockSize);
+
+    setPlain (processor, "oversampling", 4.0f);
+    auto buffer = noise (2, blockSize, 0.5f);
+    processOne (processor, buffer);
+    pumpMessages (20);
+
+    EXPECT_EQ (processor.oversamplingIndex, 4);
+    EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 4));
+}
+
+TEST (BlockProcessing, DcFilterRequestIsClearedByProcessingAndLeftAloneByBypass)
+{
+    PluginProcessor processor;
+    prepare (processor, rate, blockSize);
+    auto buffer = noise (2, blockSize, 0.5f);
+
+    setPlain (processor, "bypass", 1.0f);
+    processor.dcFilterNeeded = true;
+    processOne (processor, buffer);
+    EXPECT_TRUE (processor.dcFilterNeeded);
+
+    setPlain (processor, "bypass", 0.0f);
+    processOne (processor, buffer);
+    EXPECT_FALSE (processor.dcFilterNeeded);
+}
+
+TEST (BlockProcessing, ZeroSampleBlockStillSwitchesTheFactor)
+{
+    PluginProcessor processor;
+    prepare (processor, rate, blockSize);
+    setPlain (processor, "oversampling", 1.0f);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    processOne (processor, empty);
+    EXPECT_EQ (processor.oversamplingIndex, 1);
+
+    setPlain (processor, "bypass", 1.0f);
+    processOne (processor, empty);
+    pumpMessages (20);
+    EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 1));
+}
+
+TEST (BlockProcessing, MonoAndStereoRunAtEveryFactor)
+{
+    for (int channels = 1; channels <= 2; ++channels)
+        for (int index = 0; index <= 4; ++index)
+        {
+            PluginProcessor processor;
+            setPlain (processor, "oversampling", (float) index);
+            prepare (processor, rate, blockSize, channels);
+
+            auto audio = noise (channels, blockSize * 8, 0.8f);
+            processInBlocks (processor, audio, blockSize);
+
+            EXPECT_TRUE (allFinite (audio)) << channels << " channel(s), index " << index;
+            EXPECT_GT (audio.getMagnitude (0, blockSize * 4, blockSize * 4), 0.1f) << "audio passes";
+        }
+}
+
+TEST (BlockProcessing, ShorterBlocksThanPreparedAreFine)
+{
+    PluginProcessor processor;
+    setPlain (processor, "oversampling", 4.0f);
+    prepare (processor, rate, blockSize);
+
+    for (int length : { 1, 7, 255, 256, 3 })
+    {
+        auto buffer = noise (2, length, 0.5f);
+        processOne (processor, buffer);
+        EXPECT_TRUE (allFinite (buffer)) << length;
+    }
+}
