@@ -1,10 +1,49 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds everything and runs the whole test suite.
+# Sets up the machine, builds and runs the whole test suite: the release build, then the same tests
+# under AddressSanitizer + UndefinedBehaviorSanitizer, the thread-safety tests under ThreadSanitizer,
+# and a bounded fuzzing run of the state restore.
+#
+# usage: scripts/test.sh [gate...]   gates: release asan tsan fuzz (default: all, in this order)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+suppressions="$root/tests/sanitizers"
+gates=("$@")
+[ ${#gates[@]} -gt 0 ] || gates=(release asan tsan fuzz)
 
 "$root/scripts/setup.sh"
 
-"$root/scripts/build.sh" release
-(cd "$root/build/release" && ctest --output-on-failure -j "$jobs")
+run_ctest() {
+    local dir=$1
+    shift
+    (cd "$root/build/$dir" && ctest --output-on-failure -j "$jobs" "$@")
+}
+
+for gate in "${gates[@]}"; do
+    echo "== $gate"
+    case $gate in
+        release)
+            "$root/scripts/build.sh" release
+            run_ctest release
+            ;;
+        asan)
+            "$root/scripts/build.sh" asan -DZELMORTIX_SANITIZE=address,undefined -DZELMORTIX_BUILD_BENCH=OFF
+            ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
+            LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0 \
+            UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp \
+                run_ctest asan
+            ;;
+        tsan)
+            "$root/scripts/build.sh" tsan -DZELMORTIX_SANITIZE=thread -DZELMORTIX_BUILD_BENCH=OFF
+            TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp \
+                run_ctest tsan -R '^(engine|presets)\.'
+            ;;
+        fuzz)
+            "$root/scripts/fuzz.sh"
+            ;;
+        *)
+            echo "unknown gate $gate (release asan tsan fuzz)" >&2
+            exit 2
+            ;;
+    esac
+done

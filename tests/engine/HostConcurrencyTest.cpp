@@ -1,0 +1,131 @@
+// What hosts do at once: an audio thread processing small blocks, the message thread automating,
+// restoring states, loading presets and opening the editor, and an autosave thread saving the state.
+// Run under ThreadSanitizer in CI; here it checks that the audio stays finite and the last restore wins.
+
+#include "MessagePump.h"
+#include "ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+using namespace ProcessorHelpers;
+
+namespace
+{
+constexpr int smallBlock = 32;
+constexpr int stressMilliseconds = 3000;
+
+juce::MemoryBlock stateOf (PluginProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+std::map<juce::String, double> parameterValuesIn (const juce::MemoryBlock& blob)
+{
+    std::map<juce::String, double> values;
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize()))
+        for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+            values[param->getStringAttribute ("id")] = param->getDoubleAttribute ("value");
+    return values;
+}
+
+/** A state with many parameters away from their defaults, made on a throw-away processor. */
+juce::MemoryBlock busyState (int variant)
+{
+    PluginProcessor source;
+    setPlain (source, "crossover_freq_1", 200.0f + 100.0f * (float) variant);
+    setPlain (source, "crossover_freq_2", 3000.0f);
+    setPlain (source, "band_algo_2", (float) (1 + variant % 3));
+    setPlain (source, "band_input_1", 6.0f * (float) variant);
+    setPlain (source, "band_eq_active_2", 1.0f);
+    setPlain (source, "band_mix_3", 40.0f);
+    setPlain (source, "oversampling", (float) (variant % 5));
+    setPlain (source, "master_volume", -3.0f);
+    return stateOf (source);
+}
+} // namespace
+
+TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
+{
+    PluginProcessor processor;
+    prepare (processor, 48000.0, smallBlock);
+
+    const juce::MemoryBlock states[] = { busyState (0), busyState (1), busyState (2) };
+    std::atomic<bool> running { true }, nonFinite { false };
+    std::atomic<int> blocksProcessed { 0 }, statesSaved { 0 };
+
+    std::thread audio ([&] {
+        auto buffer = noise (2, smallBlock, 0.7f);
+        const auto input = buffer;
+        juce::MidiBuffer midi;
+        while (running)
+        {
+            buffer.makeCopyOf (input, true);
+            processor.processBlock (buffer, midi);
+            if (! allFinite (buffer))
+                nonFinite = true;
+            ++blocksProcessed;
+        }
+    });
+
+    std::thread autosave ([&] {
+        while (running)
+        {
+            const auto blob = stateOf (processor);
+            if (blob.getSize() > 8)
+                ++statesSaved;
+            std::this_thread::sleep_for (std::chrono::milliseconds (2));
+        }
+    });
+
+    juce::Random random (99);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) stressMilliseconds;
+    int lastRestored = -1;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        switch (random.nextInt (5))
+        {
+            case 0:
+                setPlain (processor, "oversampling", (float) random.nextInt (5));
+                break;
+            case 1:
+                setPlain (processor, ParameterIds::crossoverFreqID ((juce::uint64) random.nextInt (5)),
+                          20.0f + random.nextFloat() * 21980.0f);
+                break;
+            case 2:
+                lastRestored = random.nextInt (3);
+                processor.setStateInformation (states[lastRestored].getData(), (int) states[lastRestored].getSize());
+                break;
+            case 3:
+                processor.editorOpen = ! processor.editorOpen.load();
+                break;
+            default:
+                setPlain (processor, ParameterIds::bandInputID ((juce::uint64) random.nextInt (6)),
+                          random.nextFloat() * 36.0f);
+                break;
+        }
+        pumpMessages (1);
+    }
+
+    lastRestored = 1;
+    processor.setStateInformation (states[lastRestored].getData(), (int) states[lastRestored].getSize());
+    pumpMessages (20);
+
+    running = false;
+    audio.join();
+    autosave.join();
+
+    EXPECT_FALSE (nonFinite.load());
+    EXPECT_GT (blocksProcessed.load(), 100);
+    EXPECT_GT (statesSaved.load(), 10);
+
+    const auto expected = parameterValuesIn (states[lastRestored]);
+    const auto actual = parameterValuesIn (stateOf (processor));
+    ASSERT_EQ (expected.size(), 99u);
+    for (const auto& [id, value] : expected)
+        EXPECT_NEAR (actual.at (id), value, 1.0e-4) << id;
+}
