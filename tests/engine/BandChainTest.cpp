@@ -302,7 +302,9 @@ TEST (BandChainTest, EqualiserMatchesTheFrameworkCoefficientsBitForBit)
 
         for (int block = 0; block < 4; ++block)
         {
-            // Retuned halfway: the new coefficients continue from the filters' state.
+            // A new prepare keeps the equaliser state, like retuning halfway does.
+            if (block == 2)
+                processor.prepareToPlay (c.rate, blockSize);
             setPlain (processor, ParameterIds::bandEqFreqID (0), block < 2 ? c.hz : c.hz * 0.7f);
             const auto hz = juce::jmin (processor.bandValue (PluginProcessor::kindEqFreq, 0, 0.0f), (float) (0.49 * fs));
             const auto q = processor.bandValue (PluginProcessor::kindEqQuality, 0, 0.0f);
