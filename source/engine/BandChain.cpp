@@ -6,6 +6,9 @@
 namespace
 {
 constexpr float minimumEqQuality = 0.1f;
+// What a missing parameter pointer reads as: the parameters' defaults.
+constexpr float fallbackEqQuality = 0.71f;
+constexpr float fallbackMixPercent = 100.0f;
 
 enum EqType
 {
@@ -17,7 +20,8 @@ enum EqType
 };
 
 // Same values as the allocating Coefficients::make* makers, without a new object on the audio thread.
-std::array<float, 6> makeEqCoefficients (int type, double sampleRate, float frequency, float quality, float gain)
+std::array<float, 6> makeEqCoefficients (int type, double sampleRate, float frequency, float quality,
+                                         float gain)
 {
     using Maker = juce::dsp::IIR::ArrayCoefficients<float>;
 
@@ -84,7 +88,8 @@ void crossfadeChannel (float* wet, const float* dry, int numSamples, PluginProce
 }
 } // namespace
 
-void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int band)
+void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                   int band)
 {
     const auto b = (size_t) band;
 
@@ -105,7 +110,7 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
     settings.makeupGain = computeMakeupGain (settings.inputDb, settings.targetDb);
 
     auto& mix = mixSmoothers[b];
-    const auto mixTarget = juce::jlimit (0.0f, 1.0f, bandValue (kindMix, band, 100.0f) * 0.01f);
+    const auto mixTarget = juce::jlimit (0.0f, 1.0f, bandValue (kindMix, band, fallbackMixPercent) * 0.01f);
     mix.setTargetValue (mixTarget);
 
     const auto needsDry = (mixTarget < 1.0f || mix.isSmoothing()) && numSamples > 0;
@@ -122,11 +127,12 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
     {
         const auto sampleRate = getSampleRate() * (double) (1 << oversamplingIndex);
         const auto frequency = FilterFrequency::limitForRate (bandValue (kindEqFreq, band, 0.0f), sampleRate);
-        const auto quality = juce::jmax (bandValue (kindEqQuality, band, 0.71f), minimumEqQuality);
+        const auto quality = juce::jmax (bandValue (kindEqQuality, band, fallbackEqQuality), minimumEqQuality);
         const auto gain = juce::Decibels::decibelsToGain (bandValue (kindEqGain, band, 0.0f));
         const auto type = juce::roundToInt (bandValue (kindEqType, band, 0.0f));
         const auto coefficients = makeEqCoefficients (type, sampleRate, frequency, quality, gain);
 
+        jassert (numChannels <= (int) eqFilters[b].size());
         for (int channel = 0; channel < numChannels; ++channel)
         {
             auto& filter = eqFilters[b][(size_t) channel];
@@ -142,7 +148,8 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
     if (needsDry)
     {
         for (int channel = 0; channel < numChannels; ++channel)
-            crossfadeChannel (buffer.getWritePointer (channel), dryBuffer.getReadPointer (channel), numSamples, mix);
+            crossfadeChannel (buffer.getWritePointer (channel), dryBuffer.getReadPointer (channel), numSamples,
+                              mix);
         mix.skip (numSamples);
     }
 

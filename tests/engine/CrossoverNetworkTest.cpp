@@ -259,7 +259,9 @@ TEST (CrossoverNetworkTest, FiltersStayBelowNyquistAtLowHostRates)
 
         ASSERT_EQ (processor.updateCrossovers(), withCrossover ? 1 : 0);
         if (withCrossover)
+        {
             EXPECT_LE (processor.crossoverFilters[0].getCutoffFrequency(), 0.49f * (float) lowRate);
+        }
 
         const auto output = render (processor, noise ((int) lowRate * 2, 1.0f, 7), blockSize);
         auto peak = 0.0f;
