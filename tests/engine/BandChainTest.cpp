@@ -1,9 +1,9 @@
 #include "AllocationCounter.h"
-#include "ProcessorTestHelpers.h"
+#include "ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
-using namespace ProcessorTestHelpers;
+using namespace ProcessorHelpers;
 
 namespace
 {

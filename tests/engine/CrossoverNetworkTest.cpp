@@ -1,8 +1,8 @@
-#include "ProcessorTestHelpers.h"
+#include "ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
-using namespace ProcessorTestHelpers;
+using namespace ProcessorHelpers;
 
 namespace
 {
