@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one flavour of the project into build/<name>.
-# usage: scripts/build.sh NAME [extra cmake arguments...]
+# usage: [BUILD_TARGETS="a b"] scripts/build.sh NAME [extra cmake arguments...]
+# Without BUILD_TARGETS everything is built.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 name=${1:?usage: build.sh NAME [cmake args...]}
@@ -13,4 +14,8 @@ if command -v ccache >/dev/null; then
 fi
 
 cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
-cmake --build "$root/build/$name"
+targets=()
+for target in ${BUILD_TARGETS:-}; do
+    targets+=(--target "$target")
+done
+cmake --build "$root/build/$name" "${targets[@]}"

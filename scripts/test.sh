@@ -27,16 +27,22 @@ for gate in "${gates[@]}"; do
             run_ctest release
             ;;
         asan)
-            "$root/scripts/build.sh" asan -DZELMORTIX_SANITIZE=address,undefined -DZELMORTIX_BUILD_BENCH=OFF
+            # Sanitizer builds are unoptimised: they build faster and report exact lines.
+            "$root/scripts/build.sh" asan -DCMAKE_BUILD_TYPE=Debug -DZELMORTIX_SANITIZE=address,undefined \
+                -DZELMORTIX_BUILD_BENCH=OFF
             ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1 \
             LSAN_OPTIONS=suppressions=$suppressions/lsan.supp:print_suppressions=0 \
             UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:suppressions=$suppressions/ubsan.supp \
                 run_ctest asan
             ;;
         tsan)
-            "$root/scripts/build.sh" tsan -DZELMORTIX_SANITIZE=thread -DZELMORTIX_BUILD_BENCH=OFF
-            TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp \
-                run_ctest tsan -R '^(engine|presets)\.'
+            # The threads worth watching are all in-process, so the module host is not needed here.
+            BUILD_TARGETS="EngineTests PresetTests" "$root/scripts/build.sh" tsan -DCMAKE_BUILD_TYPE=Debug \
+                -DZELMORTIX_SANITIZE=thread -DZELMORTIX_BUILD_BENCH=OFF
+            for suite in EngineTests PresetTests; do
+                TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp \
+                    "$root/build/tsan/tests/$suite" --gtest_brief=1
+            done
             ;;
         fuzz)
             "$root/scripts/fuzz.sh"
