@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-/** Paints a component and its children into an opaque-backed image of its size; no display needed. */
+/** Paints a component and its children into a cleared image of its size; no display needed. */
 inline juce::Image paintToImage (juce::Component& component)
 {
     juce::Image image (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
