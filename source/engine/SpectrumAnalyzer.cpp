@@ -60,14 +60,16 @@ void SpectrumAnalyzer::pushSample (float sample) noexcept
     if (hopCounter < hopSize)
         return;
 
-    // The previous block is still untaken: keep counting, so the newest samples go out once it is.
+    // The previous block is still untaken: try again at every sample, so the newest go out once it is.
     if (blockReady.load())
         return;
 
     hopCounter = 0;
-    const auto newest = (size_t) (fftSize - ringWriteIndex);
+
+    // Oldest sample first: from the write slot to the ring's end, then from its start.
+    const auto olderCount = (std::ptrdiff_t) (fftSize - ringWriteIndex);
     std::copy (sampleRing.begin() + ringWriteIndex, sampleRing.end(), fftBuffer.begin());
-    std::copy (sampleRing.begin(), sampleRing.begin() + ringWriteIndex, fftBuffer.begin() + (std::ptrdiff_t) newest);
+    std::copy (sampleRing.begin(), sampleRing.begin() + ringWriteIndex, fftBuffer.begin() + olderCount);
     std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
     blockReady.exchange (true);
 }

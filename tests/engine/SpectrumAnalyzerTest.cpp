@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -39,6 +40,7 @@ public:
     std::vector<float> levels() const { return { displayLevels.begin(), displayLevels.end() }; }
     float handedOver (int index) const { return fftBuffer[(size_t) index]; }
     double lastTick() const { return lastTickMs; }
+    int hopCount() const { return hopCounter; }
 
     double clockMs = 0.0;
 };
@@ -323,6 +325,55 @@ TEST (SpectrumAnalyzer, BufferWithoutChannelsPushesNothing)
 
     analyser.pushSample (1.0f);
     EXPECT_TRUE (analyser.hasBlock());
+}
+
+class NonFiniteSample : public ::testing::TestWithParam<float>
+{
+};
+
+TEST_P (NonFiniteSample, ReadsAsSilenceAndLeavesTheDisplayFreeToMove)
+{
+    const auto bad = GetParam();
+    SteppedAnalyzer analyser;
+    showSteady (analyser, [bad] (int n) { return n == 2000 ? bad : 0.5f; }, 1000.0);
+
+    for (int i = 0; i < numPoints; ++i)
+        ASSERT_NEAR (analyser.level (i), -15.0f, 1e-3) << "point " << i;
+
+    // Once the sample has left the ring the display reads the signal again.
+    settleToFloor (analyser);
+    const auto hz = 93 * sampleRate / fftSize;
+    showSteady (analyser, sine (hz));
+    EXPECT_NEAR (analyser.level (nearestPoint (hz)), 0.0f, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P (SpectrumAnalyzer, NonFiniteSample,
+                          ::testing::Values (std::numeric_limits<float>::infinity(),
+                                             -std::numeric_limits<float>::infinity(),
+                                             std::numeric_limits<float>::quiet_NaN()));
+
+TEST (SpectrumAnalyzer, BlockWhoseTransformOverflowsDoesNotJamTheDisplay)
+{
+    // Finite samples, but the magnitude of their bin no longer fits a float.
+    const auto hz = 93 * sampleRate / fftSize;
+    const auto amplitude = 1.72e35f;
+
+    SteppedAnalyzer analyser;
+    settleToFloor (analyser);
+    showSteady (analyser, [&] (int n) { return amplitude * sine (hz) (n); });
+
+    for (int i = 0; i < numPoints; ++i)
+        ASSERT_TRUE (std::isfinite (analyser.level (i))) << "point " << i;
+}
+
+TEST (SpectrumAnalyzer, HopCountStopsAtTheHopWhileABlockWaits)
+{
+    SteppedAnalyzer analyser;
+    for (int i = 0; i < 20 * fftSize; ++i)
+        analyser.pushSample (0.0f);
+
+    // Counting on would overflow within hours if the timer never ran.
+    EXPECT_EQ (analyser.hopCount(), hopSize);
 }
 
 TEST (SpectrumAnalyzer, AtHalfTheRatePointsAboveTheHighestBinReadThatBin)
