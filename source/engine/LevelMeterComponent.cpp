@@ -123,55 +123,62 @@ void LevelMeterComponent::paint (juce::Graphics& g)
     g.setColour (backgroundColour);
     g.fillRect (getLocalBounds());
 
-    const juce::Rectangle<float> scaleArea (sideMargin, 0.0f, juce::jmax (width - 2.0f * sideMargin, 0.0f), height);
-    const auto numBars = (size_t) displayChannels;
-    const auto rawBarWidth = (scaleArea.getWidth() - barGap * (float) (displayChannels - 1)) / (float) displayChannels;
-    const auto barWidth = juce::jmax (rawBarWidth, 0.0f);
+    drawReadout (g, width);
 
+    // The scale spans the whole height, so its top lies behind the readout; nothing is drawn there.
+    const juce::Rectangle<float> scaleArea (sideMargin, 0.0f, juce::jmax (width - 2.0f * sideMargin, 0.0f), height);
+    const auto rawBarWidth =
+        (scaleArea.getWidth() - barGap * (float) (displayChannels - 1)) / (float) displayChannels;
+
+    for (int channel = 0; channel < displayChannels; ++channel)
+        drawBar (g, (size_t) channel, (rawBarWidth + barGap) * (float) channel + sideMargin,
+                 juce::jmax (rawBarWidth, 0.0f), scaleArea);
+}
+
+void LevelMeterComponent::drawReadout (juce::Graphics& g, float width) const
+{
     auto readout = minDb;
-    for (size_t channel = 0; channel < numBars; ++channel)
+    for (size_t channel = 0; channel < (size_t) displayChannels; ++channel)
         readout = juce::jmax (readout, holdLevel[channel]);
 
     g.setColour (readout > 0.0f ? overColour : juce::Colours::white);
     g.setFont (juce::Font (13.0f, juce::Font::bold));
     g.drawText (readout <= minDb ? juce::String ("-inf") : juce::String ((double) readout, 1),
                 juce::Rectangle<float> (0.0f, 0.0f, width, readoutHeight), juce::Justification::centred, true);
+}
 
-    // The scale spans the whole height, so its top lies behind the readout; nothing is drawn there.
-    const auto meterHeight = juce::jmax (height - readoutHeight, 0.0f);
+void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, float barWidth,
+                                   juce::Rectangle<float> scaleArea) const
+{
+    const auto meterHeight = juce::jmax (scaleArea.getHeight() - readoutHeight, 0.0f);
     const auto meterBottom = readoutHeight + meterHeight;
 
-    for (size_t channel = 0; channel < numBars; ++channel)
+    g.setColour (tickColour);
+    for (auto db = maxDb; db >= minDb; db -= tickStepDb)
     {
-        const auto x = (rawBarWidth + barGap) * (float) channel + sideMargin;
-
-        g.setColour (tickColour);
-        for (auto db = maxDb; db >= minDb; db -= tickStepDb)
-        {
-            const auto y = levelToY (db, scaleArea);
-            if (y >= readoutHeight && barWidth > 0.0f)
-                g.drawHorizontalLine ((int) y, x, x + barWidth);
-        }
-
-        const auto barTop = juce::jmax (readoutHeight, levelToY (displayLevel[channel], scaleArea));
-        juce::ColourGradient gradient (barLowColour, x, meterBottom, barHighColour, x, readoutHeight, false);
-        gradient.addColour (barMidProportion, barMidColour);
-        g.setGradientFill (gradient);
-        g.fillRect (x, barTop, barWidth, meterBottom - barTop);
-
-        if (holdLevel[channel] > minDb)
-        {
-            const auto holdY = levelToY (holdLevel[channel], scaleArea) - 1.0f;
-            if (holdY >= readoutHeight)
-            {
-                g.setColour (juce::Colours::white);
-                g.fillRect (x, juce::jmin (meterBottom - holdLineHeight, holdY), barWidth, holdLineHeight);
-            }
-        }
-
-        g.setColour (outlineColour);
-        g.drawRect (x, readoutHeight, barWidth, meterHeight, 1.0f);
+        const auto y = levelToY (db, scaleArea);
+        if (y >= readoutHeight && barWidth > 0.0f)
+            g.drawHorizontalLine ((int) y, x, x + barWidth);
     }
+
+    const auto barTop = juce::jmax (readoutHeight, levelToY (displayLevel[channel], scaleArea));
+    juce::ColourGradient gradient (barLowColour, x, meterBottom, barHighColour, x, readoutHeight, false);
+    gradient.addColour (barMidProportion, barMidColour);
+    g.setGradientFill (gradient);
+    g.fillRect (x, barTop, barWidth, meterBottom - barTop);
+
+    if (holdLevel[channel] > minDb)
+    {
+        const auto holdY = levelToY (holdLevel[channel], scaleArea) - 1.0f;
+        if (holdY >= readoutHeight)
+        {
+            g.setColour (juce::Colours::white);
+            g.fillRect (x, juce::jmin (meterBottom - holdLineHeight, holdY), barWidth, holdLineHeight);
+        }
+    }
+
+    g.setColour (outlineColour);
+    g.drawRect (x, readoutHeight, barWidth, meterHeight, 1.0f);
 }
 
 void LevelMeterComponent::resized() {}

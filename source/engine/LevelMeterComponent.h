@@ -35,6 +35,10 @@ public:
     /** One step of the level towards the target, closing the given share of the gap. */
     static float ballisticStep (float level, float target, float attack, float release) noexcept;
 
+private:
+    void drawReadout (juce::Graphics& g, float width) const;
+    void drawBar (juce::Graphics& g, size_t channel, float x, float barWidth, juce::Rectangle<float> scaleArea) const;
+
 protected:
     // Protected rather than private so tests can look at levels and holds.
     std::array<std::atomic<float>, maxChannels> peakAccumulator; // linear, since the last tick
