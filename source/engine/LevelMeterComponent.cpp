@@ -1,9 +1,195 @@
 #include "LevelMeterComponent.h"
 
-LevelMeterComponent::LevelMeterComponent() { startTimer (33); }
+#include <cmath>
+#include <limits>
 
-void LevelMeterComponent::pushBuffer (const juce::AudioBuffer<float>&) noexcept {}
+// The audio thread merges peaks through these; a lock inside would break its real-time promise.
+static_assert (std::atomic<float>::is_always_lock_free);
+static_assert (std::atomic<int>::is_always_lock_free);
 
-void LevelMeterComponent::paint (juce::Graphics& g) { g.fillAll (juce::Colour (0xff0a0e14)); }
+namespace
+{
+constexpr int timerIntervalMs = 33;
+constexpr float defaultMinDb = -96.0f;
+constexpr float defaultMaxDb = 6.0f;
+constexpr float riseShare = 0.9f;
+constexpr float fallShare = 0.12f;
+constexpr float holdFallDbPerTick = 0.6f;
+
+constexpr float readoutHeight = 18.0f;
+constexpr float sideMargin = 2.0f;
+constexpr float barGap = 3.0f;
+constexpr float tickStepDb = 6.0f;
+constexpr float holdLineHeight = 2.0f;
+
+const juce::Colour backgroundColour { 0xff0a0e14 };
+const juce::Colour overColour { 0xffff3b30 };
+const juce::Colour tickColour = juce::Colours::white.withAlpha (0.08f);
+const juce::Colour barLowColour { 0xff35d46a };
+const juce::Colour barMidColour { 0xffe8d44d };
+const juce::Colour barHighColour { 0xffff3b30 };
+constexpr double barMidProportion = 0.65;
+const juce::Colour outlineColour = juce::Colours::white.withAlpha (0.15f);
+
+/** Largest absolute sample; NaN and infinity are passed over so one bad sample cannot jam the meter. */
+float blockPeak (const float* samples, int numSamples) noexcept
+{
+    auto peak = 0.0f;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const auto magnitude = std::abs (samples[i]);
+        if (magnitude > peak && magnitude <= std::numeric_limits<float>::max())
+            peak = magnitude;
+    }
+    return peak;
+}
+} // namespace
+
+LevelMeterComponent::LevelMeterComponent() : minDb (defaultMinDb), maxDb (defaultMaxDb)
+{
+    for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
+    {
+        peakAccumulator[channel].exchange (0.0f);
+        displayLevel[channel] = minDb;
+        holdLevel[channel] = minDb;
+        holdCounter[channel] = 0;
+    }
+
+    startTimer (timerIntervalMs);
+}
+
+void LevelMeterComponent::pushBuffer (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numSamples = buffer.getNumSamples();
+    if (numSamples <= 0)
+        return;
+
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), maxChannels);
+    meterChannelCount.exchange (juce::jmax (numChannels, 1));
+
+    for (int channel = 0; channel < numChannels; ++channel)
+    {
+        const auto peak = blockPeak (buffer.getReadPointer (channel), numSamples);
+        auto& accumulator = peakAccumulator[(size_t) channel];
+
+        // Atomic maximum: a failed swap reloads the stored value, and a larger one ends the attempt.
+        auto stored = accumulator.load();
+        while (peak > stored && ! accumulator.compare_exchange_weak (stored, peak))
+        {
+        }
+    }
+}
+
+void LevelMeterComponent::setRange (float newMinDb, float newMaxDb)
+{
+    minDb = newMinDb;
+    maxDb = newMaxDb;
+    repaint();
+}
+
+void LevelMeterComponent::timerCallback()
+{
+    displayChannels = meterChannelCount.load();
+
+    for (size_t channel = 0; channel < (size_t) displayChannels; ++channel)
+    {
+        const auto peak = peakAccumulator[channel].exchange (0.0f);
+        const auto target = peak > 0.0f ? juce::jmax (20.0f * std::log10 (peak), minDb) : minDb;
+
+        displayLevel[channel] = ballisticStep (displayLevel[channel], target, riseShare, fallShare);
+
+        if (target >= holdLevel[channel])
+        {
+            holdLevel[channel] = target;
+            holdCounter[channel] = holdTicks;
+        }
+        else if (holdCounter[channel] > 0)
+        {
+            --holdCounter[channel];
+        }
+        else
+        {
+            holdLevel[channel] = juce::jmax (minDb, holdLevel[channel] - holdFallDbPerTick);
+        }
+    }
+
+    repaint();
+}
+
+void LevelMeterComponent::paint (juce::Graphics& g)
+{
+    const auto width = (float) getWidth();
+    const auto height = (float) getHeight();
+    g.setColour (backgroundColour);
+    g.fillRect (getLocalBounds());
+
+    drawReadout (g, width);
+
+    // The scale spans the whole height, so its top lies behind the readout; nothing is drawn there.
+    const juce::Rectangle<float> scaleArea (sideMargin, 0.0f, juce::jmax (width - 2.0f * sideMargin, 0.0f), height);
+    const auto rawBarWidth =
+        (scaleArea.getWidth() - barGap * (float) (displayChannels - 1)) / (float) displayChannels;
+
+    for (int channel = 0; channel < displayChannels; ++channel)
+        drawBar (g, (size_t) channel, (rawBarWidth + barGap) * (float) channel + sideMargin,
+                 juce::jmax (rawBarWidth, 0.0f), scaleArea);
+}
+
+void LevelMeterComponent::drawReadout (juce::Graphics& g, float width) const
+{
+    auto readout = minDb;
+    for (size_t channel = 0; channel < (size_t) displayChannels; ++channel)
+        readout = juce::jmax (readout, holdLevel[channel]);
+
+    g.setColour (readout > 0.0f ? overColour : juce::Colours::white);
+    g.setFont (juce::Font (13.0f, juce::Font::bold));
+    g.drawText (readout <= minDb ? juce::String ("-inf") : juce::String ((double) readout, 1),
+                juce::Rectangle<float> (0.0f, 0.0f, width, readoutHeight), juce::Justification::centred, true);
+}
+
+void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, float barWidth,
+                                   juce::Rectangle<float> scaleArea) const
+{
+    const auto meterHeight = juce::jmax (scaleArea.getHeight() - readoutHeight, 0.0f);
+    const auto meterBottom = readoutHeight + meterHeight;
+
+    g.setColour (tickColour);
+    for (auto db = maxDb; db >= minDb; db -= tickStepDb)
+    {
+        const auto y = levelToY (db, scaleArea);
+        if (y >= readoutHeight && barWidth > 0.0f)
+            g.drawHorizontalLine ((int) y, x, x + barWidth);
+    }
+
+    const auto barTop = juce::jmax (readoutHeight, levelToY (displayLevel[channel], scaleArea));
+    juce::ColourGradient gradient (barLowColour, x, meterBottom, barHighColour, x, readoutHeight, false);
+    gradient.addColour (barMidProportion, barMidColour);
+    g.setGradientFill (gradient);
+    g.fillRect (x, barTop, barWidth, meterBottom - barTop);
+
+    if (holdLevel[channel] > minDb)
+    {
+        const auto holdY = levelToY (holdLevel[channel], scaleArea) - 1.0f;
+        if (holdY >= readoutHeight)
+        {
+            g.setColour (juce::Colours::white);
+            g.fillRect (x, juce::jmin (meterBottom - holdLineHeight, holdY), barWidth, holdLineHeight);
+        }
+    }
+
+    g.setColour (outlineColour);
+    g.drawRect (x, readoutHeight, barWidth, meterHeight, 1.0f);
+}
+
 void LevelMeterComponent::resized() {}
-void LevelMeterComponent::timerCallback() {}
+
+float LevelMeterComponent::levelToY (float levelDb, juce::Rectangle<float> area) const noexcept
+{
+    const auto proportion = (juce::jlimit (minDb, maxDb, levelDb) - minDb) / (maxDb - minDb);
+    return area.getBottom() - area.getHeight() * proportion;
+}
+
+float LevelMeterComponent::ballisticStep (float level, float target, float attack, float release) noexcept
+{
+    return level + (target - level) * (target > level ? attack : release);
+}

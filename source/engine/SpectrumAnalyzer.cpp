@@ -1,11 +1,216 @@
 #include "SpectrumAnalyzer.h"
 
-SpectrumAnalyzer::SpectrumAnalyzer() { startTimer (16); }
+#include <cmath>
+
+// The audio thread hands blocks over through these; a lock inside would break its real-time promise.
+static_assert (std::atomic<bool>::is_always_lock_free);
+static_assert (std::atomic<float>::is_always_lock_free);
+static_assert (std::atomic<double>::is_always_lock_free);
+
+namespace
+{
+constexpr int timerIntervalMs = 16;
+constexpr float lowestFrequencyHz = 20.0f;
+constexpr float highestFrequencyHz = 22000.0f;
+constexpr float tiltCentreHz = 1000.0f;
+constexpr float floorDb = -100.0f;
+constexpr float fallDbPerSecond = 60.0f;
+constexpr double longestFallSeconds = 0.25; // caps the first fall after a pause at 15 dB
+constexpr float bottomDb = -96.0f;
+constexpr float topDb = 6.0f;
+constexpr float levelLineStepDb = 6.0f;
+constexpr std::array<float, 20> frequencyLinesHz { 20.0f,   30.0f,   40.0f,   50.0f,   60.0f,   70.0f,   80.0f,
+                                                   90.0f,   100.0f,  200.0f,  300.0f,  400.0f,  500.0f,  1000.0f,
+                                                   2000.0f, 3000.0f, 4000.0f, 5000.0f, 10000.0f, 20000.0f };
+
+const juce::Colour backgroundColour { 0xff000000 };
+const juce::Colour gridColour = juce::Colour (0xff808080).withAlpha (0.3f);
+const juce::Colour curveColour { 0xffffff00 };
+const juce::Colour areaColour = curveColour.withAlpha (0.2f);
+
+const float logLowest = std::log10 (lowestFrequencyHz);
+const float logHighest = std::log10 (highestFrequencyHz);
+
+// A full-scale sine on a bin of the normalised window has magnitude fftSize / 2: that reads 0 dB.
+const float fullScaleBinDb = 20.0f * std::log10 ((float) SpectrumAnalyzer::fftSize / 2.0f);
+
+constexpr float lastPoint = (float) (SpectrumAnalyzer::numDisplayPoints - 1);
+
+/** Frequency at a proportion 0 ... 1 of the log axis. */
+float frequencyAt (float proportion) { return std::pow (10.0f, logLowest + (logHighest - logLowest) * proportion); }
+
+/** Clamps a bin position to the bins that are read; NaN goes to bin 0. */
+double clampToBins (double position)
+{
+    return position > 0.0 ? juce::jmin (position, (double) SpectrumAnalyzer::highestBin) : 0.0;
+}
+} // namespace
+
+SpectrumAnalyzer::SpectrumAnalyzer() { startTimer (timerIntervalMs); }
+
 SpectrumAnalyzer::~SpectrumAnalyzer() { stopTimer(); }
 
-void SpectrumAnalyzer::pushSample (float) noexcept {}
-void SpectrumAnalyzer::pushBuffer (const juce::AudioBuffer<float>&) noexcept {}
+void SpectrumAnalyzer::pushSample (float sample) noexcept
+{
+    sampleRing[(size_t) ringWriteIndex] = sample;
+    ringWriteIndex = (ringWriteIndex + 1) % fftSize;
 
-void SpectrumAnalyzer::paint (juce::Graphics& g) { g.fillAll (juce::Colours::black); }
+    // Saturates rather than counts on: a timer that never takes a block must not overflow it.
+    hopCounter = juce::jmin (hopCounter + 1, hopSize);
+    if (hopCounter < hopSize)
+        return;
+
+    // The previous block is still untaken: try again at every sample, so the newest go out once it is.
+    if (blockReady.load())
+        return;
+
+    hopCounter = 0;
+
+    // Oldest sample first: from the write slot to the ring's end, then from its start.
+    const auto olderCount = (std::ptrdiff_t) (fftSize - ringWriteIndex);
+    std::copy (sampleRing.begin() + ringWriteIndex, sampleRing.end(), fftBuffer.begin());
+    std::copy (sampleRing.begin(), sampleRing.begin() + ringWriteIndex, fftBuffer.begin() + olderCount);
+    std::fill (fftBuffer.begin() + fftSize, fftBuffer.end(), 0.0f);
+    blockReady.exchange (true);
+}
+
+void SpectrumAnalyzer::pushBuffer (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    const auto numChannels = buffer.getNumChannels();
+    if (numChannels == 0)
+        return;
+
+    const auto channelGain = 1.0f / (float) numChannels;
+    for (int i = 0; i < buffer.getNumSamples(); ++i)
+    {
+        auto sum = 0.0f;
+        for (int channel = 0; channel < numChannels; ++channel)
+            sum += buffer.getSample (channel, i);
+        pushSample (sum * channelGain);
+    }
+}
+
+void SpectrumAnalyzer::timerCallback()
+{
+    if (! blockReady.load())
+        return;
+
+    window.multiplyWithWindowingTable (fftBuffer.data(), (size_t) fftSize);
+    fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), false);
+    const auto* magnitudes = fftBuffer.data();
+
+    const auto now = getMillisecondsNow();
+    const auto elapsedSeconds = (now - lastTickMs) * 0.001;
+    lastTickMs = now;
+    const auto fallDb = (float) juce::jmin (elapsedSeconds, longestFallSeconds) * fallDbPerSecond;
+
+    const auto binWidth = analyserSampleRate.load (std::memory_order_relaxed) / (double) fftSize;
+    const auto slope = slopeDbPerOctave.load (std::memory_order_relaxed);
+
+    for (int i = 0; i < numDisplayPoints; ++i)
+    {
+        const auto pointIndex = (float) i;
+        const auto frequency = frequencyAt (pointIndex / lastPoint);
+        const auto bandLow = frequencyAt (juce::jmax ((pointIndex - 0.5f) / lastPoint, 0.0f));
+        const auto bandHigh = frequencyAt (juce::jmin ((pointIndex + 0.5f) / lastPoint, 1.0f));
+
+        const auto position = clampToBins ((double) frequency / binWidth);
+        const auto bin = (int) position;
+        const auto nextBin = juce::jmin (bin + 1, highestBin);
+        auto magnitude = magnitudes[bin] + (magnitudes[nextBin] - magnitudes[bin]) * (float) (position - bin);
+
+        // Where a point's band spans several bins, its strongest bin must not slip between points.
+        const auto lowBin = (int) clampToBins (std::ceil ((double) bandLow / binWidth));
+        const auto highBin = (int) clampToBins (std::floor ((double) bandHigh / binWidth));
+        for (auto k = lowBin; k <= highBin; ++k)
+            magnitude = juce::jmax (magnitude, magnitudes[k]);
+
+        // An infinite sample would leave the display stuck at +inf; it counts as silence, like NaN.
+        auto level = magnitude > 0.0f && std::isfinite (magnitude)
+                         ? juce::jmax (20.0f * std::log10 (magnitude), floorDb)
+                         : floorDb;
+        level -= fullScaleBinDb;
+        level += slope * std::log2 (frequency / tiltCentreHz);
+
+        auto& shown = displayLevels[(size_t) i];
+        shown = juce::jmax (shown - fallDb, level);
+    }
+
+    blockReady.exchange (false);
+    repaint();
+}
+
+void SpectrumAnalyzer::paint (juce::Graphics& g)
+{
+    g.fillAll (backgroundColour);
+
+    const auto area = getLocalBounds().toFloat();
+    drawGridInto (g, area);
+    drawSpectrumInto (g, area);
+}
+
 void SpectrumAnalyzer::resized() {}
-void SpectrumAnalyzer::timerCallback() {}
+
+void SpectrumAnalyzer::drawGridInto (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    g.setColour (gridColour);
+
+    for (auto db = bottomDb; db <= topDb; db += levelLineStepDb)
+    {
+        const auto y = dbToY (db, area);
+        if (y > area.getY())
+            g.drawHorizontalLine ((int) y, area.getX(), area.getRight());
+    }
+
+    for (const auto frequency : frequencyLinesHz)
+    {
+        const auto x = area.getX()
+                       + area.getWidth() * (std::log10 (frequency) - logLowest) / (logHighest - logLowest);
+        if (x > area.getX())
+            g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
+    }
+}
+
+void SpectrumAnalyzer::drawSpectrumInto (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto pointAt = [this, area] (int i)
+    { return juce::Point<float> (pointToX (i, area), dbToY (displayLevels[(size_t) i], area)); };
+
+    juce::Path outline;
+    juce::Path filled;
+    outline.startNewSubPath (pointAt (0));
+    filled.startNewSubPath (area.getBottomLeft());
+    filled.lineTo (pointAt (0));
+
+    // Each point is a control point and the curve passes through the midpoints, so it stays smooth.
+    for (int i = 1; i < numDisplayPoints - 1; ++i)
+    {
+        const auto control = pointAt (i);
+        const auto end = (control + pointAt (i + 1)) * 0.5f;
+        outline.quadraticTo (control, end);
+        filled.quadraticTo (control, end);
+    }
+
+    const auto last = pointAt (numDisplayPoints - 1);
+    outline.lineTo (last);
+    filled.lineTo (last);
+    filled.lineTo (area.getBottomRight());
+    filled.closeSubPath();
+
+    g.setColour (areaColour);
+    g.fillPath (filled);
+    g.setColour (curveColour);
+    g.strokePath (outline, juce::PathStrokeType (1.0f));
+}
+
+float SpectrumAnalyzer::dbToY (float db, juce::Rectangle<float> area) noexcept
+{
+    return area.getBottom() - area.getHeight() * (db - bottomDb) / (topDb - bottomDb);
+}
+
+float SpectrumAnalyzer::pointToX (int point, juce::Rectangle<float> area) noexcept
+{
+    return area.getX() + area.getWidth() * (float) point / lastPoint;
+}
+
+double SpectrumAnalyzer::getMillisecondsNow() const { return juce::Time::getMillisecondCounterHiRes(); }
