@@ -19,6 +19,27 @@ int countItems (const juce::PopupMenu& menu)
     return count;
 }
 
+// Like File::replaceWithData (hidden temporary file beside the target, then moved over it), but
+// the temporary file must hold every byte first: replaceWithData also moves a short write (a full
+// disk, a size limit) over the target, which loses the old preset and leaves a truncated one.
+bool replaceFileKeepingOldOnFailure (const juce::File& target, const juce::MemoryBlock& data)
+{
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream stream (temporary.getFile());
+        if (! stream.openedOk() || ! stream.write (data.getData(), data.getSize()))
+            return false;
+
+        stream.flush();
+        if (stream.getStatus().failed())
+            return false;
+    }
+
+    return temporary.getFile().getSize() == (juce::int64) data.getSize()
+           && temporary.overwriteTargetFileWithTemporary();
+}
+
 // Upper-cased character by character, so an underscore sorts after every letter.
 struct PathOrder
 {
@@ -206,8 +227,8 @@ bool Preset::savePreset (const juce::File& file)
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
 
-    // An empty block would make replaceWithData delete the old file instead of keeping it.
-    if (blob.isEmpty() || ! target.replaceWithData (blob.getData(), blob.getSize()))
+    // An empty state is no preset: refuse it rather than leave an empty file.
+    if (blob.isEmpty() || ! replaceFileKeepingOldOnFailure (target, blob))
         return false;
 
     setPresetName (target.getFileNameWithoutExtension());
