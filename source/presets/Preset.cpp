@@ -102,6 +102,19 @@ juce::PopupMenu Preset::scan()
 
 void Preset::buildMenu (juce::PopupMenu& menu, const juce::File& folder)
 {
+    juce::Array<juce::uint64> openFolders;
+    buildMenu (menu, folder, openFolders);
+}
+
+void Preset::buildMenu (juce::PopupMenu& menu, const juce::File& folder, juce::Array<juce::uint64>& openFolders)
+{
+    // A link back to a folder that is being scanned would repeat the tree without end (and with
+    // two such links, double it at every level): such a folder is left out.
+    const auto folderId = folder.getFileIdentifier();
+    if (folderId != 0 && openFolders.contains (folderId))
+        return;
+
+    openFolders.add (folderId);
     juce::Array<juce::File> folders, files;
 
     for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*"))
@@ -119,7 +132,7 @@ void Preset::buildMenu (juce::PopupMenu& menu, const juce::File& folder)
     for (const auto& subFolder : folders)
     {
         juce::PopupMenu subMenu;
-        buildMenu (subMenu, subFolder);
+        buildMenu (subMenu, subFolder, openFolders);
 
         if (countItems (subMenu) > 0)
             menu.addSubMenu (subFolder.getFileName(), subMenu, true);
@@ -133,6 +146,8 @@ void Preset::buildMenu (juce::PopupMenu& menu, const juce::File& folder)
         const auto name = file.getFileNameWithoutExtension();
         menu.addItem (presetFiles.size(), name, true, name == currentName);
     }
+
+    openFolders.removeLast();
 }
 
 void Preset::updateCurrentIndex()

@@ -63,6 +63,8 @@ public:
 private:
     /** Rebuilds presetFiles and currentIndex and returns the menu built on the way. */
     juce::PopupMenu scan();
+    /** openFolders: identifiers of the folders being scanned, from the root down to this one. */
+    void buildMenu (juce::PopupMenu& menu, const juce::File& folder, juce::Array<juce::uint64>& openFolders);
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;

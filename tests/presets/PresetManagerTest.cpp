@@ -538,3 +538,19 @@ TEST_F (PresetManagerTest, EnsurePresetNameOnlyFillsAMissingName)
     EXPECT_TRUE (processor->parameters.state.hasProperty ("preset_id"));
     EXPECT_EQ (presets().getPresetName(), "Default");
 }
+
+TEST_F (PresetManagerTest, FolderLinkedBackToAnAncestorIsNotFollowed)
+{
+    clearPresetTree();
+    ASSERT_TRUE (writeFile (root().getChildFile ("Mine/A.preset"), "x"));
+    // Two links back up: followed blindly, every level would hold two copies of the whole tree.
+    ASSERT_TRUE (juce::File::createSymbolicLink (root().getChildFile ("Mine/Up"), root().getFullPathName(), false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (root().getChildFile ("Loop"), root().getFullPathName(), false));
+    ASSERT_TRUE (writeFile (root().getChildFile ("Other/B.preset"), "x"));
+    ASSERT_TRUE (juce::File::createSymbolicLink (root().getChildFile ("Shared"), root().getChildFile ("Other").getFullPathName(), false));
+
+    presets().rescan();
+
+    // A link to a folder elsewhere in the tree is still listed.
+    EXPECT_EQ (listed (presets()), (juce::StringArray { "Mine/A.preset", "Other/B.preset", "Shared/B.preset" }));
+}
