@@ -14,7 +14,7 @@ int countItems (const juce::PopupMenu& menu)
 {
     int count = 0;
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-        if (! it.getItem().isSeparator)
+        if (!it.getItem().isSeparator)
             ++count;
     return count;
 }
@@ -28,7 +28,7 @@ bool replaceFileKeepingOldOnFailure (const juce::File& target, const juce::Memor
 
     {
         juce::FileOutputStream stream (temporary.getFile());
-        if (! stream.openedOk() || ! stream.write (data.getData(), data.getSize()))
+        if (!stream.openedOk() || !stream.write (data.getData(), data.getSize()))
             return false;
 
         stream.flush();
@@ -36,8 +36,8 @@ bool replaceFileKeepingOldOnFailure (const juce::File& target, const juce::Memor
             return false;
     }
 
-    return temporary.getFile().getSize() == (juce::int64) data.getSize()
-           && temporary.overwriteTargetFileWithTemporary();
+    return temporary.getFile().getSize() == (juce::int64)data.getSize() &&
+           temporary.overwriteTargetFileWithTemporary();
 }
 
 // Upper-cased character by character, so an underscore sorts after every letter.
@@ -81,7 +81,7 @@ void Preset::setPresetName (const juce::String& name)
 
 void Preset::ensurePresetName()
 {
-    if (! parameters.state.hasProperty (ParameterIds::presetId))
+    if (!parameters.state.hasProperty (ParameterIds::presetId))
         setPresetName (ParameterIds::defaultPresetName);
 }
 
@@ -106,7 +106,8 @@ void Preset::buildMenu (juce::PopupMenu& menu, const juce::File& folder)
     buildMenu (menu, folder, openFolders);
 }
 
-void Preset::buildMenu (juce::PopupMenu& menu, const juce::File& folder, juce::Array<juce::uint64>& openFolders)
+void Preset::buildMenu (juce::PopupMenu& menu, const juce::File& folder,
+                        juce::Array<juce::uint64>& openFolders)
 {
     // A link back to a folder that is being scanned would repeat the tree without end (and with
     // two such links, double it at every level): such a folder is left out.
@@ -154,8 +155,8 @@ void Preset::updateCurrentIndex()
 {
     const auto name = getPresetName();
 
-    if (juce::isPositiveAndBelow (currentIndex, presetFiles.size())
-        && presetFiles.getReference (currentIndex).getFileNameWithoutExtension() == name)
+    if (juce::isPositiveAndBelow (currentIndex, presetFiles.size()) &&
+        presetFiles.getReference (currentIndex).getFileNameWithoutExtension() == name)
         return;
 
     currentIndex = -1;
@@ -173,17 +174,18 @@ void Preset::updateCurrentIndex()
 //==============================================================================
 void Preset::loadPreset (int index)
 {
-    if (! juce::isPositiveAndBelow (index, presetFiles.size()))
+    if (!juce::isPositiveAndBelow (index, presetFiles.size()))
         return;
 
     const auto file = presetFiles.getReference (index);
     juce::MemoryBlock data;
 
-    if (! file.existsAsFile() || ! file.loadFileAsData (data))
+    if (!file.existsAsFile() || !file.loadFileAsData (data))
         return;
 
     // The restore ignores anything that is no state blob; the file still names the preset.
-    processor.setStateInformation (data.getData(), (int) juce::jmin (data.getSize(), (size_t) std::numeric_limits<int>::max()));
+    processor.setStateInformation (data.getData(),
+                                   (int)juce::jmin (data.getSize(), (size_t)std::numeric_limits<int>::max()));
     setPresetName (file.getFileNameWithoutExtension());
     currentIndex = index;
 }
@@ -192,7 +194,7 @@ void Preset::nextPreset()
 {
     rescan();
 
-    if (! presetFiles.isEmpty())
+    if (!presetFiles.isEmpty())
         loadPreset ((currentIndex + 1) % presetFiles.size());
 }
 
@@ -200,7 +202,7 @@ void Preset::previousPreset()
 {
     rescan();
 
-    if (! presetFiles.isEmpty())
+    if (!presetFiles.isEmpty())
         loadPreset ((currentIndex > 0 ? currentIndex : presetFiles.size()) - 1);
 }
 
@@ -234,16 +236,17 @@ bool Preset::savePreset (const juce::File& file)
 {
     const auto target = file.hasFileExtension (PresetFolders::presetExtension)
                             ? file
-                            : file.getParentDirectory().getChildFile (file.getFileName() + "." + PresetFolders::presetExtension);
+                            : file.getParentDirectory().getChildFile (file.getFileName() + "." +
+                                                                      PresetFolders::presetExtension);
 
-    if (! target.getParentDirectory().createDirectory())
+    if (!target.getParentDirectory().createDirectory())
         return false;
 
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);
 
     // An empty state is no preset: refuse it rather than leave an empty file.
-    if (blob.isEmpty() || ! replaceFileKeepingOldOnFailure (target, blob))
+    if (blob.isEmpty() || !replaceFileKeepingOldOnFailure (target, blob))
         return false;
 
     setPresetName (target.getFileNameWithoutExtension());

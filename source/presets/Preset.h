@@ -9,8 +9,7 @@
     lists the preset files below the preset root, loads and saves them through the processor's
     state blob and reports, asynchronously on the message thread, when the current preset may
     have changed. All operations except the listener callbacks run on the message thread. */
-class Preset : public juce::ValueTree::Listener,
-               public juce::AsyncUpdater
+class Preset : public juce::ValueTree::Listener, public juce::AsyncUpdater
 {
 public:
     Preset (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);

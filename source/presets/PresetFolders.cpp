@@ -1,12 +1,12 @@
-#include "Preset.h"
 #include "PresetFolders.h"
+#include "Preset.h"
 
 #include <BinaryData.h>
 
 namespace
 {
 // The factory content belongs to this release: a marker with any other text unpacks it again.
-const juce::String factoryContentVersion { JucePlugin_VersionString };
+const juce::String factoryContentVersion{JucePlugin_VersionString};
 } // namespace
 
 juce::File Preset::getPresetsRoot()
@@ -26,7 +26,7 @@ void Preset::installFactoryPresets()
 
     // Read in place from the module's memory; the archive does not own the stream.
     juce::MemoryInputStream archiveData (BinaryData::FactoryPresets_zip,
-                                         (size_t) BinaryData::FactoryPresets_zipSize, false);
+                                         (size_t)BinaryData::FactoryPresets_zipSize, false);
     juce::ZipFile archive (archiveData);
 
     // A partial unpack leaves the marker alone, so the next construction tries again.

@@ -13,5 +13,5 @@ inline constexpr const char* versionMarker = "Factory/.version";
 inline constexpr const char* defaultPresetFile = "Factory/Default.preset";
 /** Without the dot, as File::hasFileExtension takes it. */
 inline constexpr const char* presetExtension = "preset";
-inline constexpr const char* seededUserPresets[] = { "User1", "User2", "User3" };
+inline constexpr const char* seededUserPresets[] = {"User1", "User2", "User3"};
 } // namespace PresetFolders

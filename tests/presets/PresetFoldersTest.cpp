@@ -14,9 +14,15 @@ void installAndSeed()
     Preset::createUserPresets();
 }
 
-juce::File userFolder() { return root().getChildFile ("User"); }
+juce::File userFolder()
+{
+    return root().getChildFile ("User");
+}
 
-juce::File marker() { return root().getChildFile (markerPath); }
+juce::File marker()
+{
+    return root().getChildFile (markerPath);
+}
 
 juce::StringArray childNames (const juce::File& folder)
 {
@@ -44,13 +50,16 @@ TEST (PresetFoldersTest, FirstRunUnpacksTheArchiveWritesTheMarkerAndSeedsTheUser
         EXPECT_EQ (contentOf (root().getChildFile (path)), archiveEntry (path)) << path;
 
     EXPECT_EQ (contentOf (marker()), juce::MemoryBlock ("1.0.1", 5));
-    EXPECT_EQ (childNames (root()), (juce::StringArray { "Factory", "User" }));
+    EXPECT_EQ (childNames (root()), (juce::StringArray{"Factory", "User"}));
     EXPECT_EQ (childNames (root().getChildFile ("Factory")),
-               (juce::StringArray { ".version", "Bass", "Creative", "Default.preset", "Drums", "Instruments", "Master", "Vocals" }));
+               (juce::StringArray{".version", "Bass", "Creative", "Default.preset", "Drums", "Instruments",
+                                  "Master", "Vocals"}));
 
-    EXPECT_EQ (childNames (userFolder()), (juce::StringArray { "User1.preset", "User2.preset", "User3.preset" }));
-    for (const auto* name : { "User1.preset", "User2.preset", "User3.preset" })
-        EXPECT_EQ (contentOf (userFolder().getChildFile (name)), archiveEntry ("Factory/Default.preset")) << name;
+    EXPECT_EQ (childNames (userFolder()),
+               (juce::StringArray{"User1.preset", "User2.preset", "User3.preset"}));
+    for (const auto* name : {"User1.preset", "User2.preset", "User3.preset"})
+        EXPECT_EQ (contentOf (userFolder().getChildFile (name)), archiveEntry ("Factory/Default.preset"))
+            << name;
 }
 
 TEST (PresetFoldersTest, CurrentMarkerStopsUnpacking)
@@ -71,7 +80,7 @@ TEST (PresetFoldersTest, CurrentMarkerStopsUnpacking)
 
 TEST (PresetFoldersTest, MarkerThatIsNotExactlyTheVersionUnpacksAgain)
 {
-    const char* markers[] = { "1.0.1\n", "1.0.1\r\n", " 1.0.1", "1.0.0", "2.0.0", "" };
+    const char* markers[] = {"1.0.1\n", "1.0.1\r\n", " 1.0.1", "1.0.0", "2.0.0", ""};
 
     for (const auto* text : markers)
     {
@@ -98,7 +107,7 @@ TEST (PresetFoldersTest, MarkerThatIsNotExactlyTheVersionUnpacksAgain)
 
 TEST (PresetFoldersTest, MissingMarkerOrFactoryFolderUnpacksAgain)
 {
-    for (const auto* removed : { ".version", "" })
+    for (const auto* removed : {".version", ""})
     {
         SCOPED_TRACE (removed);
         clearPresetTree();
@@ -123,7 +132,8 @@ TEST (PresetFoldersTest, FailedUnpackLeavesTheMarkerAloneAndIsRetried)
     Preset::installFactoryPresets();
 
     EXPECT_FALSE (marker().exists());
-    EXPECT_TRUE (root().getChildFile ("Factory/Default.preset").existsAsFile()); // unpacked before the failure stays
+    EXPECT_TRUE (
+        root().getChildFile ("Factory/Default.preset").existsAsFile()); // unpacked before the failure stays
     EXPECT_FALSE (root().getChildFile ("Factory/Vocals/Vocal Grit.preset").exists());
 
     ASSERT_TRUE (blocker.deleteRecursively());
@@ -142,12 +152,12 @@ TEST (PresetFoldersTest, UserFolderIsSeededOnlyOnce)
 
     installAndSeed();
 
-    EXPECT_EQ (childNames (userFolder()), (juce::StringArray { "User1.preset", "User3.preset" }));
+    EXPECT_EQ (childNames (userFolder()), (juce::StringArray{"User1.preset", "User3.preset"}));
 }
 
 TEST (PresetFoldersTest, EmptyUserFolderOrAFileNamedUserStopsSeeding)
 {
-    for (const bool asFile : { false, true })
+    for (const bool asFile : {false, true})
     {
         SCOPED_TRACE (asFile ? "file" : "folder");
         clearPresetTree();
@@ -155,7 +165,7 @@ TEST (PresetFoldersTest, EmptyUserFolderOrAFileNamedUserStopsSeeding)
 
         installAndSeed();
 
-        EXPECT_EQ (userFolder().isDirectory(), ! asFile);
+        EXPECT_EQ (userFolder().isDirectory(), !asFile);
         EXPECT_EQ (asFile ? userFolder().loadFileAsString() : juce::String(), asFile ? "x" : "");
         EXPECT_TRUE (childNames (userFolder()).isEmpty());
     }

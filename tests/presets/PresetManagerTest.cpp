@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace PresetTestSupport;
@@ -14,7 +14,10 @@ namespace
 // Enough for queued async updates and the parameter state's flush timer to run.
 constexpr int settleMs = 100;
 
-juce::File userFolder() { return root().getChildFile ("User"); }
+juce::File userFolder()
+{
+    return root().getChildFile ("User");
+}
 
 /** Menu contents as text lines: "Folder/" for a sub-menu, "Folder/Name #id" for an item, with
     " *" when ticked and " (off)" when disabled. */
@@ -30,8 +33,8 @@ void describe (const juce::PopupMenu& menu, const juce::String& prefix, juce::St
         }
         else
         {
-            lines.add (prefix + item.text + " #" + juce::String (item.itemID) + (item.isTicked ? " *" : "")
-                       + (item.isEnabled ? "" : " (off)"));
+            lines.add (prefix + item.text + " #" + juce::String (item.itemID) + (item.isTicked ? " *" : "") +
+                       (item.isEnabled ? "" : " (off)"));
         }
     }
 }
@@ -97,7 +100,7 @@ protected:
         }
     };
 
-    Snapshot snapshot() { return { stateOf (*processor), presets().getPresetName(), presets().currentIndex }; }
+    Snapshot snapshot() { return {stateOf (*processor), presets().getPresetName(), presets().currentIndex}; }
 
     std::unique_ptr<PluginProcessor> processor;
 };
@@ -105,22 +108,42 @@ protected:
 
 TEST_F (PresetManagerTest, InstalledTreeIsListedInMenuOrderWithIdsOnePastThePosition)
 {
-    const juce::StringArray expectedMenu {
-        "Factory/",
-        "Factory/Bass/", "Factory/Bass/808 Sustain #1", "Factory/Bass/Bass Growl #2", "Factory/Bass/Bass Warmth #3",
-        "Factory/Creative/", "Factory/Creative/Four-Band Exciter #4", "Factory/Creative/Fuzz Wall #5",
-        "Factory/Creative/Lo-Fi Crunch #6", "Factory/Creative/Six-Band Sculptor #7", "Factory/Creative/Total Inflation #8",
-        "Factory/Drums/", "Factory/Drums/Kick Weight #9", "Factory/Drums/Overhead Glue #10",
-        "Factory/Drums/Parallel Smash #11", "Factory/Drums/Punchy Drum Bus #12", "Factory/Drums/Snare Crack #13",
-        "Factory/Instruments/", "Factory/Instruments/Guitar Crunch #14", "Factory/Instruments/Synth Fire #15",
-        "Factory/Instruments/Tape Keys #16",
-        "Factory/Master/", "Factory/Master/Air Lift #17", "Factory/Master/Gentle Glue #18",
-        "Factory/Master/Loud & Dense #19", "Factory/Master/Vintage Console #20", "Factory/Master/Warm Master #21",
-        "Factory/Vocals/", "Factory/Vocals/Radio Voice #22", "Factory/Vocals/Vocal Grit #23",
-        "Factory/Vocals/Vocal Presence #24",
-        "Factory/Default #25 *",
-        "User/", "User/User1 #26", "User/User2 #27", "User/User3 #28"
-    };
+    const juce::StringArray expectedMenu{"Factory/",
+                                         "Factory/Bass/",
+                                         "Factory/Bass/808 Sustain #1",
+                                         "Factory/Bass/Bass Growl #2",
+                                         "Factory/Bass/Bass Warmth #3",
+                                         "Factory/Creative/",
+                                         "Factory/Creative/Four-Band Exciter #4",
+                                         "Factory/Creative/Fuzz Wall #5",
+                                         "Factory/Creative/Lo-Fi Crunch #6",
+                                         "Factory/Creative/Six-Band Sculptor #7",
+                                         "Factory/Creative/Total Inflation #8",
+                                         "Factory/Drums/",
+                                         "Factory/Drums/Kick Weight #9",
+                                         "Factory/Drums/Overhead Glue #10",
+                                         "Factory/Drums/Parallel Smash #11",
+                                         "Factory/Drums/Punchy Drum Bus #12",
+                                         "Factory/Drums/Snare Crack #13",
+                                         "Factory/Instruments/",
+                                         "Factory/Instruments/Guitar Crunch #14",
+                                         "Factory/Instruments/Synth Fire #15",
+                                         "Factory/Instruments/Tape Keys #16",
+                                         "Factory/Master/",
+                                         "Factory/Master/Air Lift #17",
+                                         "Factory/Master/Gentle Glue #18",
+                                         "Factory/Master/Loud & Dense #19",
+                                         "Factory/Master/Vintage Console #20",
+                                         "Factory/Master/Warm Master #21",
+                                         "Factory/Vocals/",
+                                         "Factory/Vocals/Radio Voice #22",
+                                         "Factory/Vocals/Vocal Grit #23",
+                                         "Factory/Vocals/Vocal Presence #24",
+                                         "Factory/Default #25 *",
+                                         "User/",
+                                         "User/User1 #26",
+                                         "User/User2 #27",
+                                         "User/User3 #28"};
 
     EXPECT_EQ (presets().getPresetName(), "Default");
     EXPECT_EQ (presets().currentIndex, 24);
@@ -130,34 +153,44 @@ TEST_F (PresetManagerTest, InstalledTreeIsListedInMenuOrderWithIdsOnePastThePosi
     for (const auto& path : factoryFiles())
         if (path != "Factory/Default.preset")
             expectedFiles.add (path);
-    expectedFiles.addArray ({ "Factory/Default.preset", "User/User1.preset", "User/User2.preset", "User/User3.preset" });
+    expectedFiles.addArray (
+        {"Factory/Default.preset", "User/User1.preset", "User/User2.preset", "User/User3.preset"});
     EXPECT_EQ (listed (presets()), expectedFiles);
 }
 
 TEST_F (PresetManagerTest, ScanListsHiddenAndAnyCaseExtensionsSortsUpperCasedAndDropsFoldersWithoutPresets)
 {
     clearPresetTree();
-    for (const auto* path : { "A.preset", "A b.preset", "AZ.preset", "A_.preset", "b.preset", "Caps.PRESET",
-                              ".hidden.preset", ".preset", "Folder.preset/Inside.preset", ".HiddenFolder/H.preset",
-                              "Nest/Deeper/Deep.preset" })
+    for (const auto* path :
+         {"A.preset", "A b.preset", "AZ.preset", "A_.preset", "b.preset", "Caps.PRESET", ".hidden.preset",
+          ".preset", "Folder.preset/Inside.preset", ".HiddenFolder/H.preset", "Nest/Deeper/Deep.preset"})
         ASSERT_TRUE (writeFile (root().getChildFile (path), "x"));
-    for (const auto* path : { "notes.txt", "preset", "Other/readme.txt" })
+    for (const auto* path : {"notes.txt", "preset", "Other/readme.txt"})
         ASSERT_TRUE (writeFile (root().getChildFile (path), "x"));
     ASSERT_TRUE (root().getChildFile ("Empty").createDirectory());
     ASSERT_TRUE (root().getChildFile ("EmptyDeep/Inner").createDirectory());
 
-    const juce::StringArray expectedMenu {
-        ".HiddenFolder/", ".HiddenFolder/H #1",
-        "Folder.preset/", "Folder.preset/Inside #2",
-        "Nest/", "Nest/Deeper/", "Nest/Deeper/Deep #3",
-        ".hidden #4", ".preset #5", "A b #6", "A #7", "AZ #8", "A_ #9", "b #10", "Caps #11"
-    };
+    const juce::StringArray expectedMenu{".HiddenFolder/",
+                                         ".HiddenFolder/H #1",
+                                         "Folder.preset/",
+                                         "Folder.preset/Inside #2",
+                                         "Nest/",
+                                         "Nest/Deeper/",
+                                         "Nest/Deeper/Deep #3",
+                                         ".hidden #4",
+                                         ".preset #5",
+                                         "A b #6",
+                                         "A #7",
+                                         "AZ #8",
+                                         "A_ #9",
+                                         "b #10",
+                                         "Caps #11"};
 
     EXPECT_EQ (describe (presets().createPresetMenu()), expectedMenu);
     EXPECT_EQ (listed (presets()),
-               (juce::StringArray { ".HiddenFolder/H.preset", "Folder.preset/Inside.preset", "Nest/Deeper/Deep.preset",
-                                    ".hidden.preset", ".preset", "A b.preset", "A.preset", "AZ.preset", "A_.preset",
-                                    "b.preset", "Caps.PRESET" }));
+               (juce::StringArray{".HiddenFolder/H.preset", "Folder.preset/Inside.preset",
+                                  "Nest/Deeper/Deep.preset", ".hidden.preset", ".preset", "A b.preset",
+                                  "A.preset", "AZ.preset", "A_.preset", "b.preset", "Caps.PRESET"}));
     EXPECT_EQ (presets().currentIndex, -1);
 }
 
@@ -166,7 +199,7 @@ TEST_F (PresetManagerTest, WithoutPresetsTheMenuSaysSoAndSteppingDoesNothing)
     clearPresetTree();
     const auto before = snapshot();
 
-    EXPECT_EQ (describe (presets().createPresetMenu()), (juce::StringArray { "(keine Presets) #-1 (off)" }));
+    EXPECT_EQ (describe (presets().createPresetMenu()), (juce::StringArray{"(keine Presets) #-1 (off)"}));
     EXPECT_EQ (presets().currentIndex, -1);
 
     presets().nextPreset();
@@ -218,22 +251,22 @@ TEST_F (PresetManagerTest, LoadSkipsOutOfRangeVanishedUnreadableAndFolderEntries
     };
 
     const Case cases[] = {
-        { "vanished", [] (const juce::File& file) { ASSERT_TRUE (file.deleteFile()); } },
-        { "folder in its place",
-          [] (const juce::File& file)
-          {
-              ASSERT_TRUE (file.deleteFile());
-              ASSERT_TRUE (file.createDirectory().wasOk());
-          } },
-        { "unreadable", [] (const juce::File& file) { makeUnreadable (file); } },
-        { "no permission",
-          [] (const juce::File& file)
-          {
-              if (geteuid() != 0) // root reads it anyway
-                  ASSERT_TRUE (file.setReadOnly (true) && chmod (file.getFullPathName().toRawUTF8(), 0) == 0);
-              else
-                  makeUnreadable (file);
-          } },
+        {"vanished", [] (const juce::File& file) { ASSERT_TRUE (file.deleteFile()); }},
+        {"folder in its place",
+         [] (const juce::File& file)
+         {
+             ASSERT_TRUE (file.deleteFile());
+             ASSERT_TRUE (file.createDirectory().wasOk());
+         }},
+        {"unreadable", [] (const juce::File& file) { makeUnreadable (file); }},
+        {"no permission",
+         [] (const juce::File& file)
+         {
+             if (geteuid() != 0) // root reads it anyway
+                 ASSERT_TRUE (file.setReadOnly (true) && chmod (file.getFullPathName().toRawUTF8(), 0) == 0);
+             else
+                 makeUnreadable (file);
+         }},
     };
 
     for (const auto& c : cases)
@@ -258,7 +291,7 @@ TEST_F (PresetManagerTest, LoadSkipsOutOfRangeVanishedUnreadableAndFolderEntries
     }
 
     const auto before = snapshot();
-    for (const auto index : { -1, 28, 1000 })
+    for (const auto index : {-1, 28, 1000})
         presets().loadPreset (index);
     EXPECT_TRUE (snapshot() == before);
 }
@@ -290,7 +323,8 @@ TEST_F (PresetManagerTest, NextAndPreviousWrapAround)
         bool next;
         int to;
     };
-    const Step steps[] = { { -1, true, 0 }, { -1, false, last }, { 0, false, last }, { last, true, 0 }, { 5, true, 6 }, { 5, false, 4 } };
+    const Step steps[] = {{-1, true, 0},   {-1, false, last}, {0, false, last},
+                          {last, true, 0}, {5, true, 6},      {5, false, 4}};
 
     for (const auto& step : steps)
     {
@@ -334,9 +368,9 @@ TEST_F (PresetManagerTest, SaveAddsTheExtensionUnlessItIsThereInAnyCase)
         const char* written;
         const char* name;
     };
-    const Case cases[] = { { "Glue", "Glue.preset", "Glue" },
-                           { "Glue.txt", "Glue.txt.preset", "Glue.txt" },
-                           { "Glue.PRESET", "Glue.PRESET", "Glue" } };
+    const Case cases[] = {{"Glue", "Glue.preset", "Glue"},
+                          {"Glue.txt", "Glue.txt.preset", "Glue.txt"},
+                          {"Glue.PRESET", "Glue.PRESET", "Glue"}};
 
     for (const auto& c : cases)
     {
@@ -349,14 +383,15 @@ TEST_F (PresetManagerTest, SaveAddsTheExtensionUnlessItIsThereInAnyCase)
 
         const auto written = userFolder().getChildFile (c.written);
         EXPECT_EQ (contentOf (written), expectedContent);
-        EXPECT_EQ (juce::StringArray ({ userFolder().getChildFile (c.written).getFileName() }),
-                   juce::StringArray ({ userFolder().findChildFiles (juce::File::findFiles, false)[0].getFileName() }));
+        EXPECT_EQ (juce::StringArray ({userFolder().getChildFile (c.written).getFileName()}),
+                   juce::StringArray (
+                       {userFolder().findChildFiles (juce::File::findFiles, false)[0].getFileName()}));
         EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
         EXPECT_EQ (presets().getPresetName(), c.name);
         ASSERT_TRUE (juce::isPositiveAndBelow (presets().currentIndex, presets().presetFiles.size()));
         EXPECT_EQ (presets().presetFiles[presets().currentIndex], written);
         EXPECT_EQ (describe (presets().createPresetMenu()),
-                   (juce::StringArray { "User/", "User/" + juce::String (c.name) + " #1 *" }));
+                   (juce::StringArray{"User/", "User/" + juce::String (c.name) + " #1 *"}));
     }
 }
 
@@ -365,7 +400,12 @@ TEST_F (PresetManagerTest, SaveReplacesAnExistingFileAndCreatesMissingFolders)
     const auto existing = userFolder().getChildFile ("User1.preset");
     processor->parameters.getParameter ("master_volume")->setValueNotifyingHost (0.25f);
     ASSERT_TRUE (presets().savePreset (existing));
-    EXPECT_EQ (contentOf (existing), [&] { presets().setPresetName ("Default"); return stateOf (*processor); }());
+    EXPECT_EQ (contentOf (existing),
+               [&]
+               {
+                   presets().setPresetName ("Default");
+                   return stateOf (*processor);
+               }());
 
     const auto nested = userFolder().getChildFile ("New/Deeper/Glue");
     ASSERT_TRUE (presets().savePreset (nested));
@@ -396,7 +436,7 @@ TEST_F (PresetManagerTest, SaveThatCannotWriteEverythingKeepsTheOldFile)
     presets().setPresetName ("A much longer name that makes the new blob differ from the old one");
 
     // Files may grow to only 100 bytes: the write of the new blob fails part-way.
-    rlimit previous {};
+    rlimit previous{};
     ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
     const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
     rlimit small = previous;
@@ -410,7 +450,8 @@ TEST_F (PresetManagerTest, SaveThatCannotWriteEverythingKeepsTheOldFile)
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (contentOf (target), oldContent);
-    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3); // no temporary left
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories),
+               3); // no temporary left
 }
 
 TEST_F (PresetManagerTest, SaveOutsideTheRootNamesThePresetButIsNotListed)
@@ -457,8 +498,8 @@ TEST_F (PresetManagerTest, SeveralTriggersGiveOneUpdate)
 
     presets().setPresetName ("X");
     presets().setPresetName ("Y");
-    processor->setStateInformation (blob.getData(), (int) blob.getSize());
-    processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    processor->setStateInformation (blob.getData(), (int)blob.getSize());
+    processor->setStateInformation (blob.getData(), (int)blob.getSize());
     EXPECT_EQ (updates, 0); // asynchronous
 
     pumpMessages (settleMs);
@@ -476,7 +517,7 @@ TEST_F (PresetManagerTest, EachKindOfTriggerGivesAnUpdate)
     pumpMessages (settleMs);
     EXPECT_EQ (updates, 1);
 
-    processor->setStateInformation (blob.getData(), (int) blob.getSize());
+    processor->setStateInformation (blob.getData(), (int)blob.getSize());
     pumpMessages (settleMs);
     EXPECT_EQ (updates, 2);
 
@@ -502,7 +543,7 @@ TEST_F (PresetManagerTest, OtherChangesGiveNoUpdate)
 TEST_F (PresetManagerTest, HostRestoreIsMatchedAgainstTheLastScanWhenTheUpdateRuns)
 {
     const auto fuzzWall = contentOf (root().getChildFile ("Factory/Creative/Fuzz Wall.preset"));
-    processor->setStateInformation (fuzzWall.getData(), (int) fuzzWall.getSize());
+    processor->setStateInformation (fuzzWall.getData(), (int)fuzzWall.getSize());
 
     EXPECT_EQ (presets().getPresetName(), "Fuzz Wall");
     EXPECT_EQ (presets().currentIndex, 24); // not yet
@@ -544,13 +585,16 @@ TEST_F (PresetManagerTest, FolderLinkedBackToAnAncestorIsNotFollowed)
     clearPresetTree();
     ASSERT_TRUE (writeFile (root().getChildFile ("Mine/A.preset"), "x"));
     // Two links back up: followed blindly, every level would hold two copies of the whole tree.
-    ASSERT_TRUE (juce::File::createSymbolicLink (root().getChildFile ("Mine/Up"), root().getFullPathName(), false));
-    ASSERT_TRUE (juce::File::createSymbolicLink (root().getChildFile ("Loop"), root().getFullPathName(), false));
+    ASSERT_TRUE (
+        juce::File::createSymbolicLink (root().getChildFile ("Mine/Up"), root().getFullPathName(), false));
+    ASSERT_TRUE (
+        juce::File::createSymbolicLink (root().getChildFile ("Loop"), root().getFullPathName(), false));
     ASSERT_TRUE (writeFile (root().getChildFile ("Other/B.preset"), "x"));
-    ASSERT_TRUE (juce::File::createSymbolicLink (root().getChildFile ("Shared"), root().getChildFile ("Other").getFullPathName(), false));
+    ASSERT_TRUE (juce::File::createSymbolicLink (root().getChildFile ("Shared"),
+                                                 root().getChildFile ("Other").getFullPathName(), false));
 
     presets().rescan();
 
     // A link to a folder elsewhere in the tree is still listed.
-    EXPECT_EQ (listed (presets()), (juce::StringArray { "Mine/A.preset", "Other/B.preset", "Shared/B.preset" }));
+    EXPECT_EQ (listed (presets()), (juce::StringArray{"Mine/A.preset", "Other/B.preset", "Shared/B.preset"}));
 }

@@ -14,11 +14,12 @@ constexpr int deflateLevel = 9;
 constexpr int storedLevel = 0;
 
 // Entry dates carry no meaning; a fixed one keeps the archive the same from build to build.
-const juce::Time entryTime { 2026, 0, 1, 0, 0 };
+const juce::Time entryTime{2026, 0, 1, 0, 0};
 
 void sortByPath (juce::StringArray& paths)
 {
-    std::sort (paths.begin(), paths.end(), [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
+    std::sort (paths.begin(), paths.end(),
+               [] (const juce::String& a, const juce::String& b) { return a.compare (b) < 0; });
 }
 
 juce::StringArray folderEntriesFor (const juce::StringArray& filePaths)
@@ -69,7 +70,8 @@ int main (int argc, char** argv)
     }
 
     juce::MemoryOutputStream archive;
-    if (! builder.writeToStream (archive, nullptr) || ! output.replaceWithData (archive.getData(), archive.getDataSize()))
+    if (!builder.writeToStream (archive, nullptr) ||
+        !output.replaceWithData (archive.getData(), archive.getDataSize()))
     {
         std::cerr << "cannot write " << output.getFullPathName() << "\n";
         return 1;
