@@ -383,10 +383,8 @@ TEST_F (PresetManagerTest, SaveAddsTheExtensionUnlessItIsThereInAnyCase)
 
         const auto written = userFolder().getChildFile (c.written);
         EXPECT_EQ (contentOf (written), expectedContent);
-        EXPECT_EQ (juce::StringArray ({userFolder().getChildFile (c.written).getFileName()}),
-                   juce::StringArray (
-                       {userFolder().findChildFiles (juce::File::findFiles, false)[0].getFileName()}));
-        EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ (userFolder().findChildFiles (juce::File::findFilesAndDirectories, false),
+                   juce::Array<juce::File>{written});
         EXPECT_EQ (presets().getPresetName(), c.name);
         ASSERT_TRUE (juce::isPositiveAndBelow (presets().currentIndex, presets().presetFiles.size()));
         EXPECT_EQ (presets().presetFiles[presets().currentIndex], written);
@@ -399,13 +397,11 @@ TEST_F (PresetManagerTest, SaveReplacesAnExistingFileAndCreatesMissingFolders)
 {
     const auto existing = userFolder().getChildFile ("User1.preset");
     processor->parameters.getParameter ("master_volume")->setValueNotifyingHost (0.25f);
+    const auto expectedContent = stateOf (*processor);
+    ASSERT_NE (contentOf (existing), expectedContent);
+
     ASSERT_TRUE (presets().savePreset (existing));
-    EXPECT_EQ (contentOf (existing),
-               [&]
-               {
-                   presets().setPresetName ("Default");
-                   return stateOf (*processor);
-               }());
+    EXPECT_EQ (contentOf (existing), expectedContent);
 
     const auto nested = userFolder().getChildFile ("New/Deeper/Glue");
     ASSERT_TRUE (presets().savePreset (nested));
@@ -450,8 +446,8 @@ TEST_F (PresetManagerTest, SaveThatCannotWriteEverythingKeepsTheOldFile)
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (contentOf (target), oldContent);
-    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories),
-               3); // no temporary left
+    // No temporary file is left behind.
+    EXPECT_EQ (userFolder().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 3);
 }
 
 TEST_F (PresetManagerTest, SaveOutsideTheRootNamesThePresetButIsNotListed)
