@@ -531,6 +531,12 @@ TEST_F (PresetManagerTest, OtherChangesGiveNoUpdate)
     presets().setPresetName ("Default"); // unchanged value: no notification
     processor->parameters.state.setProperty ("selectedBand", 2, nullptr);
     processor->parameters.getParameter ("master_volume")->setValueNotifyingHost (0.1f);
+
+    // Wait until the parameter state has written the new value into its tree.
+    const auto param = processor->parameters.state.getChildWithProperty ("id", "master_volume");
+    for (int i = 0; i < 40 && std::abs ((double)param.getProperty ("value") - -42.0) > 1.0e-3; ++i)
+        pumpMessages (25);
+    EXPECT_NEAR ((double)param.getProperty ("value"), -42.0, 1.0e-3);
     pumpMessages (settleMs);
 
     EXPECT_EQ (updates, 0);
