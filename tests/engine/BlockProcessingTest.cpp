@@ -1,4 +1,5 @@
 #include "MessagePump.h"
+#include "PaintTesting.h"
 #include "ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
@@ -206,4 +207,28 @@ TEST (BlockProcessing, ShorterBlocksThanPreparedAreFine)
         processOne (processor, buffer);
         EXPECT_TRUE (allFinite (buffer)) << length;
     }
+}
+
+TEST (BlockProcessing, FeedsTheMeterOnlyWhileTheEditorIsOpen)
+{
+    // The meter's bar reaches its bottom pixel once any level above its floor has been merged.
+    auto barBottomAfterProcessing = [] (bool editorOpen, bool bypassed)
+    {
+        PluginProcessor processor;
+        prepare (processor, rate, blockSize);
+        processor.editorOpen = editorOpen;
+        setPlain (processor, "bypass", bypassed ? 1.0f : 0.0f);
+
+        auto buffer = noise (2, blockSize, 0.5f);
+        processOne (processor, buffer);
+        processor.levelMeter.timerCallback();
+
+        processor.levelMeter.setSize (40, 200);
+        return paintToImage (processor.levelMeter).getPixelAt (10, 190);
+    };
+
+    const juce::Colour background (0xff0a0e14);
+    EXPECT_EQ (colourDistance (barBottomAfterProcessing (false, false), background), 0) << "closed: nothing pushed";
+    EXPECT_GT (colourDistance (barBottomAfterProcessing (true, false), background), 40) << "open: output pushed";
+    EXPECT_GT (colourDistance (barBottomAfterProcessing (true, true), background), 40) << "bypassed block pushed too";
 }
