@@ -67,7 +67,7 @@ TEST (BlockProcessing, FactorChangeDuringPlaybackReportsLatencyAsynchronously)
     EXPECT_EQ (processor.getLatencySamples(), 0) << "the host learns the change on the message thread";
     EXPECT_TRUE (processor.latencyReportRelay.isPending());
 
-    pumpMessages (20);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; }));
     EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 3));
     EXPECT_GT (processor.getLatencySamples(), 0);
 
@@ -140,7 +140,7 @@ TEST (BlockProcessing, BypassStillFollowsTheOversamplingChoice)
     setPlain (processor, "oversampling", 4.0f);
     auto buffer = noise (2, blockSize, 0.5f);
     processOne (processor, buffer);
-    pumpMessages (20);
+    pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; });
 
     EXPECT_EQ (processor.oversamplingIndex, 4);
     EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 4));
@@ -174,7 +174,7 @@ TEST (BlockProcessing, ZeroSampleBlockStillSwitchesTheFactor)
 
     setPlain (processor, "bypass", 1.0f);
     processOne (processor, empty);
-    pumpMessages (20);
+    pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; });
     EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 1));
 }
 

@@ -50,6 +50,16 @@ protected:
         PluginLoader::pumpMessages (100);
     }
 
+    /** Delivers the parameters set so far, then prepares again, as a host restarting playback would:
+        the latency is then reported synchronously. */
+    void prepareWithSettings (int numChannels)
+    {
+        prepare (numChannels);
+        settle();
+        instance->releaseResources();
+        prepare (numChannels);
+    }
+
     void process (juce::AudioBuffer<float>& audio)
     {
         juce::MidiBuffer midi;

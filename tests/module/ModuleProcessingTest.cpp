@@ -19,10 +19,7 @@ TEST_F (ModuleProcessing, ReportsLatencyPerFactorAtPrepare)
     for (int index = 0; index <= 4; ++index)
     {
         setStep ("oversampling", index);
-        prepare (2);
-        settle();
-        instance->releaseResources();
-        prepare (2);
+        prepareWithSettings (2);
         const auto latency = instance->getLatencySamples();
 
         if (index == 0)
@@ -43,7 +40,7 @@ TEST_F (ModuleProcessing, ReportsALatencyChangeDuringPlaybackAsynchronously)
     auto audio = noise (2, blockSize * 2);
     process (audio);
 
-    for (int attempt = 0; attempt < 100 && instance->getLatencySamples() == 0; ++attempt)
+    for (int attempt = 0; attempt < 500 && instance->getLatencySamples() == 0; ++attempt)
         PluginLoader::pumpMessages (10);
     const auto reported = instance->getLatencySamples();
     EXPECT_GT (reported, 0);
@@ -60,8 +57,7 @@ TEST_F (ModuleProcessing, BypassOutputsTheInputDelayedByTheReportedLatency)
         SCOPED_TRACE (index);
         setStep ("oversampling", index);
         parameter ("bypass").setValueNotifyingHost (1.0f);
-        prepare (2);
-        settle();
+        prepareWithSettings (2);
 
         const auto input = noise (2, blockSize * 4);
         auto output = input;

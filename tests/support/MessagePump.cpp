@@ -18,3 +18,16 @@ void pumpMessages (int milliseconds)
             juce::Thread::sleep (1);
     } while (juce::Time::getMillisecondCounter() < end);
 }
+
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        pumpMessages (1);
+    }
+    return true;
+}
