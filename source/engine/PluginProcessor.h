@@ -107,9 +107,13 @@ public:
     float bandValue (BandKind kind, int band, float fallback) const;
 
     //==============================================================================
-    int editorWidth = 1000;
-    int editorHeight = 600;
+    // Atomic because hosts may save the state from another thread while the editor resizes.
+    std::atomic<int> editorWidth { 1000 };
+    std::atomic<int> editorHeight { 600 };
     std::atomic<bool> editorOpen { false };
+    /** Guards the state tree's own properties, so a host saving from another thread never reads
+        them half-written. Never taken on the audio thread. */
+    juce::CriticalSection stateLock;
 
     juce::AudioProcessorValueTreeState parameters;
     SpectrumAnalyzer spectrumAnalyzer;

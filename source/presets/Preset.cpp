@@ -50,8 +50,9 @@ struct PathOrder
 };
 } // namespace
 
-Preset::Preset (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& parametersToUse)
-    : processor (processorToUse), parameters (parametersToUse)
+Preset::Preset (juce::AudioProcessor& processorToUse, juce::AudioProcessorValueTreeState& parametersToUse,
+                juce::CriticalSection& stateLockToUse)
+    : processor (processorToUse), parameters (parametersToUse), stateLock (stateLockToUse)
 {
     // Named before listening, so the constructor's own naming schedules no update.
     setPresetName (ParameterIds::defaultPresetName);
@@ -76,6 +77,7 @@ juce::String Preset::getPresetName() const
 
 void Preset::setPresetName (const juce::String& name)
 {
+    const juce::ScopedLock lock (stateLock);
     parameters.state.setProperty (ParameterIds::presetId, name, nullptr);
 }
 

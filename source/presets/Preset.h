@@ -12,7 +12,9 @@
 class Preset : public juce::ValueTree::Listener, public juce::AsyncUpdater
 {
 public:
-    Preset (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters);
+    /** stateLock guards writes to the state tree's properties against a concurrent state save. */
+    Preset (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
+            juce::CriticalSection& stateLock);
     ~Preset() override;
 
     //==============================================================================
@@ -71,6 +73,7 @@ private:
 
     juce::AudioProcessor& processor;
     juce::AudioProcessorValueTreeState& parameters;
+    juce::CriticalSection& stateLock;
 
     // The menu's callback can outlive this object (a host may delete the plug-in with the menu open).
     JUCE_DECLARE_WEAK_REFERENCEABLE (Preset)
