@@ -52,6 +52,7 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
 {
     PluginProcessor processor;
     prepare (processor, 48000.0, smallBlock);
+    ASSERT_GT (processor.presetManager.presetFiles.size(), 20) << "the factory presets are installed";
 
     const juce::MemoryBlock states[] = { busyState (0), busyState (1), busyState (2) };
     std::atomic<bool> running { true }, nonFinite { false };
@@ -83,11 +84,10 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
 
     juce::Random random (99);
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) stressMilliseconds;
-    int lastRestored = -1;
 
     while (juce::Time::getMillisecondCounter() < end)
     {
-        switch (random.nextInt (5))
+        switch (random.nextInt (6))
         {
             case 0:
                 setPlain (processor, "oversampling", (float) random.nextInt (5));
@@ -97,11 +97,15 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
                           20.0f + random.nextFloat() * 21980.0f);
                 break;
             case 2:
-                lastRestored = random.nextInt (3);
-                processor.setStateInformation (states[lastRestored].getData(), (int) states[lastRestored].getSize());
-                break;
+            {
+                const auto& state = states[random.nextInt (3)];
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+            }
             case 3:
                 processor.editorOpen = ! processor.editorOpen.load();
+                break;
+            case 4:
+                processor.presetManager.loadPreset (random.nextInt (processor.presetManager.presetFiles.size()));
                 break;
             default:
                 setPlain (processor, ParameterIds::bandInputID ((juce::uint64) random.nextInt (6)),
@@ -111,8 +115,8 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
         pumpMessages (1);
     }
 
-    lastRestored = 1;
-    processor.setStateInformation (states[lastRestored].getData(), (int) states[lastRestored].getSize());
+    const auto& lastRestored = states[1];
+    processor.setStateInformation (lastRestored.getData(), (int) lastRestored.getSize());
     pumpMessages (20);
 
     running = false;
@@ -123,7 +127,7 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
     EXPECT_GT (blocksProcessed.load(), 100);
     EXPECT_GT (statesSaved.load(), 10);
 
-    const auto expected = parameterValuesIn (states[lastRestored]);
+    const auto expected = parameterValuesIn (lastRestored);
     const auto actual = parameterValuesIn (stateOf (processor));
     ASSERT_EQ (expected.size(), 99u);
     for (const auto& [id, value] : expected)
