@@ -100,6 +100,7 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
             {
                 const auto& state = states[random.nextInt (3)];
                 processor.setStateInformation (state.getData(), (int) state.getSize());
+                break;
             }
             case 3:
                 processor.editorOpen = ! processor.editorOpen.load();
