@@ -13,4 +13,10 @@ if command -v ccache >/dev/null; then
 fi
 
 cmake -S "$root" -B "$root/build/$name" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" "$@" >/dev/null
-cmake --build "$root/build/$name"
+# ZELMORTIX_BUILD_TARGETS (space-separated) builds only those targets instead of everything.
+targets=()
+if [ -n "${ZELMORTIX_BUILD_TARGETS:-}" ]; then
+    read -r -a names <<<"$ZELMORTIX_BUILD_TARGETS"
+    targets=(--target "${names[@]}")
+fi
+cmake --build "$root/build/$name" "${targets[@]}"

@@ -13,9 +13,47 @@ const juce::Identifier valueProperty{"value"};
 const juce::Identifier editorWidthProperty{"editorWidth"};
 const juce::Identifier editorHeightProperty{"editorHeight"};
 
+/** The framework's XML reader steps through UTF-8 by lead bytes and can run past the end of text that
+    is not valid UTF-8, so such a blob is ignored like any other text that does not parse. The range
+    checked is the one the framework decodes: from the header's end, at most the length field's bytes. */
+bool blobTextIsValidUtf8 (const void* data, int sizeInBytes)
+{
+    constexpr int headerSize = 8;
+    if (sizeInBytes <= headerSize)
+        return true;
+
+    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerSize,
+                                                  juce::jmin (sizeInBytes - headerSize, textLength));
+}
+
 juce::String parameterIdOf (const juce::ValueTree& child)
 {
     return child.getProperty (idProperty).toString();
+}
+
+/** XML allows an attribute only once per element, but the framework's reader keeps repeats: reads see
+    the first and the writer keeps the last, so a restored value would change at the next save. Only
+    the first one counts, as for every other reader. */
+void dropRepeatedProperties (juce::ValueTree& tree)
+{
+    juce::NamedValueSet firstOnes;
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+    {
+        const auto name = tree.getPropertyName (i);
+        if (!firstOnes.contains (name))
+            firstOnes.set (name, tree.getProperty (name));
+    }
+
+    if (firstOnes.size() != tree.getNumProperties())
+    {
+        tree.removeAllProperties (nullptr);
+        for (const auto& property : firstOnes)
+            tree.setProperty (property.name, property.value, nullptr);
+    }
+
+    for (auto child : tree)
+        dropRepeatedProperties (child);
 }
 
 /** The framework attaches a parameter to every child whose "id" names it, whatever the child's type,
@@ -28,7 +66,7 @@ void dropNonFiniteValues (juce::ValueTree& restored, juce::AudioProcessorValueTr
         if (!child.hasProperty (valueProperty) || parameters.getParameter (parameterIdOf (child)) == nullptr)
             continue;
 
-        if (!std::isfinite ((float)child.getProperty (valueProperty)))
+        if (!std::isfinite ((float) child.getProperty (valueProperty)))
             child.removeProperty (valueProperty, nullptr);
     }
 }
@@ -54,7 +92,7 @@ void appendMissingParameters (juce::ValueTree& restored, juce::AudioProcessorVal
     {
         juce::ValueTree child (parameterChildType);
         child.setProperty (idProperty, id, nullptr);
-        child.setProperty (valueProperty, (double)parameters.getRawParameterValue (id)->load(), nullptr);
+        child.setProperty (valueProperty, (double) parameters.getRawParameterValue (id)->load(), nullptr);
         restored.appendChild (child, nullptr);
     }
 }
@@ -65,7 +103,7 @@ void writeCurrentValues (juce::ValueTree& state, juce::AudioProcessorValueTreeSt
 {
     for (auto child : state)
         if (auto* value = parameters.getRawParameterValue (parameterIdOf (child)))
-            child.setProperty (valueProperty, (double)value->load(), nullptr);
+            child.setProperty (valueProperty, (double) value->load(), nullptr);
 }
 } // namespace
 
@@ -85,6 +123,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (!blobTextIsValidUtf8 (data, sizeInBytes))
+        return;
+
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
         return;
@@ -93,6 +134,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     editorHeight = xml->getIntAttribute (editorHeightProperty, editorHeight);
 
     auto restored = juce::ValueTree::fromXml (*xml);
+    dropRepeatedProperties (restored);
     dropNonFiniteValues (restored, parameters);
     appendMissingParameters (restored, parameters, getParameters());
     parameters.replaceState (restored);

@@ -21,7 +21,7 @@ juce::MemoryBlock saveState (PluginProcessor& processor)
 
 void restore (PluginProcessor& processor, const juce::MemoryBlock& blob)
 {
-    processor.setStateInformation (blob.getData(), (int)blob.getSize());
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
 }
 
 // Written by hand rather than with the framework's wrapper, so the layout is checked independently.
@@ -29,8 +29,8 @@ juce::MemoryBlock makeBlob (const juce::String& xmlText, juce::uint32 magic = bl
 {
     const auto text = xmlText.toStdString();
     juce::MemoryOutputStream out;
-    out.writeInt ((int)magic);
-    out.writeInt ((int)text.size());
+    out.writeInt ((int) magic);
+    out.writeInt ((int) text.size());
     out.write (text.data(), text.size());
     out.writeByte (0);
     return out.getMemoryBlock();
@@ -50,7 +50,7 @@ juce::String param (const juce::String& id, const juce::String& value)
 juce::String blobText (const juce::MemoryBlock& blob)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + headerSize,
-                                   (int)blob.getSize() - (int)headerSize - 1);
+                                   (int) blob.getSize() - (int) headerSize - 1);
 }
 
 std::unique_ptr<juce::XmlElement> parseBlob (const juce::MemoryBlock& blob)
@@ -62,14 +62,14 @@ juce::uint32 readUInt32 (const juce::MemoryBlock& blob, size_t offset)
 {
     juce::uint32 value = 0;
     for (size_t i = 0; i < 4; ++i)
-        value |= (juce::uint32) (juce::uint8)blob[offset + i] << (8 * i);
+        value |= (juce::uint32) (juce::uint8) blob[offset + i] << (8 * i);
     return value;
 }
 
 void writeUInt32 (juce::MemoryBlock& blob, size_t offset, juce::uint32 value)
 {
     for (size_t i = 0; i < 4; ++i)
-        blob[offset + i] = (char)((value >> (8 * i)) & 0xff);
+        blob[offset + i] = (char) ((value >> (8 * i)) & 0xff);
 }
 
 juce::StringArray attributeNames (const juce::XmlElement& element)
@@ -139,10 +139,10 @@ TEST (StateIOTest, SavedBlobHasTheFrameworkLayout)
     const auto blob = saveState (processor);
 
     ASSERT_GT (blob.getSize(), 48u);
-    EXPECT_EQ ((juce::uint8)blob[0], 0x56);
-    EXPECT_EQ ((juce::uint8)blob[1], 0x43);
-    EXPECT_EQ ((juce::uint8)blob[2], 0x32);
-    EXPECT_EQ ((juce::uint8)blob[3], 0x21);
+    EXPECT_EQ ((juce::uint8) blob[0], 0x56);
+    EXPECT_EQ ((juce::uint8) blob[1], 0x43);
+    EXPECT_EQ ((juce::uint8) blob[2], 0x32);
+    EXPECT_EQ ((juce::uint8) blob[3], 0x21);
     EXPECT_EQ (readUInt32 (blob, 4), blob.getSize() - 9);
     EXPECT_EQ (blob[46], ' ');
     EXPECT_EQ (blob[47], '<');
@@ -190,7 +190,7 @@ TEST (StateIOTest, FreshStateListsItsAttributesThenAllParametersSortedById)
     // A non-integral float widened to double: sixteen digits after the point, reading back exactly.
     const auto quality = childWithId (*xml, "band_eq_quality_1")->getStringAttribute ("value");
     EXPECT_EQ (quality.fromFirstOccurrenceOf (".", false, false).length(), 16) << quality;
-    EXPECT_EQ ((float)quality.getDoubleValue(), plainValue (processor, "band_eq_quality_1"));
+    EXPECT_EQ ((float) quality.getDoubleValue(), plainValue (processor, "band_eq_quality_1"));
     EXPECT_NEAR (quality.getDoubleValue(), 0.71, 1.0e-6);
 }
 
@@ -234,7 +234,7 @@ TEST (StateIOTest, RejectedBlobsChangeNothing)
         {"wrong magic", makeBlob (validText, 0x21324357)},
         {"length 0", withLength (0)},
         {"length with top bit", withLength (0x80000000u | (juce::uint32) (valid.getSize() - 9))},
-        {"length cuts the root element", withLength ((juce::uint32)validText.indexOf ("<PARAM"))},
+        {"length cuts the root element", withLength ((juce::uint32) validText.indexOf ("<PARAM"))},
         {"text cut short", truncated (valid.getSize() / 2)},
         {"empty text", makeBlob ({})},
         {"not XML", makeBlob ("hello")},
@@ -262,12 +262,64 @@ TEST (StateIOTest, RejectedBlobsChangeNothing)
     EXPECT_EQ (saveState (processor), before) << "negative size";
 }
 
+TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
+{
+    const juce::String changes = param ("band_input_1", "30.0");
+    auto withRawBytes = [&] (const char* bytes)
+    {
+        auto blob = makeStateBlob ("preset_id=\"@\"", changes);
+        const auto at = (size_t) blobText (blob).indexOf ("@") + headerSize;
+        juce::MemoryBlock result (blob.getData(), at);
+        result.append (bytes, std::strlen (bytes));
+        result.append (static_cast<const char*> (blob.getData()) + at + 1, blob.getSize() - at - 1);
+        writeUInt32 (result, 4, (juce::uint32) result.getSize() - 9);
+        return result;
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    };
+    const std::vector<Case> cases{
+        {"lone continuation byte", withRawBytes ("\x80")},
+        {"lead byte without continuation", withRawBytes ("\xc3x")},
+        {"five-byte lead", withRawBytes ("\xf8\x88\x80\x80\x80")},
+        {"invalid bytes", withRawBytes ("\xff\xff\xff")},
+    };
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor processor;
+        changeEverything (processor);
+        const auto before = saveState (processor);
+
+        restore (processor, c.blob);
+
+        EXPECT_EQ (saveState (processor), before) << c.name;
+    }
+
+    // A lead byte as the very last byte of the text, with no terminating zero after it.
+    auto cutInSequence = withRawBytes ("\xe2\x82\xac");
+    cutInSequence.setSize (
+        (size_t) blobText (cutInSequence).indexOf (juce::CharPointer_UTF8 ("\xe2\x82\xac")) + headerSize + 1);
+    PluginProcessor processor;
+    const auto before = saveState (processor);
+    restore (processor, cutInSequence);
+    EXPECT_EQ (saveState (processor), before) << "sequence cut by the end of the data";
+
+    restore (processor, withRawBytes ("Gr\xc3\xb6\xc3\x9f\xe2\x82\xac"));
+    EXPECT_EQ (processor.presetManager.getPresetName(),
+               juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f\xe2\x82\xac")));
+    EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
+}
+
 TEST (StateIOTest, LengthFieldBeyondTheDataIsTolerated)
 {
     PluginProcessor other;
     setPlainValue (other, "band_input_1", 30.0f);
     auto blob = saveState (other);
-    writeUInt32 (blob, 4, (juce::uint32)blob.getSize() + 1000);
+    writeUInt32 (blob, 4, (juce::uint32) blob.getSize() + 1000);
 
     PluginProcessor processor;
     restore (processor, blob);
@@ -416,6 +468,33 @@ TEST (StateIOTest, MissingParametersKeepTheirValuesAndAreAppendedInIdOrder)
     EXPECT_EQ (childWithId (*xml, "bypass")->getStringAttribute ("value"), "1.0");
 }
 
+TEST (StateIOTest, RepeatedAttributesCountOnlyTheirFirstOccurrence)
+{
+    PluginProcessor processor;
+    restore (processor, makeStateBlob ("preset_id=\"First\" editorWidth=\"800\" preset_id=\"Second\" "
+                                       "editorWidth=\"900\"",
+                                       "<PARAM id=\"band_input_1\" value=\"6.0\" value=\"30.0\"/>"
+                                       "<PARAM id=\"band_mix_1\" id=\"bypass\" value=\"40.0\"/>"));
+
+    EXPECT_EQ (plainValue (processor, "band_input_1"), 6.0f);
+    EXPECT_EQ (plainValue (processor, "band_mix_1"), 40.0f);
+    EXPECT_EQ (plainValue (processor, "bypass"), 0.0f);
+    EXPECT_EQ (processor.presetManager.getPresetName(), "First");
+    EXPECT_EQ (processor.editorWidth, 800);
+
+    const auto blob = saveState (processor);
+    const auto xml = parseBlob (blob);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({"preset_id", "editorWidth", "editorHeight"}));
+    EXPECT_EQ (xml->getStringAttribute ("preset_id"), "First");
+    EXPECT_EQ (attributeNames (*xml->getFirstChildElement()), juce::StringArray ({"id", "value"}));
+    EXPECT_EQ (childWithId (*xml, "band_input_1")->getStringAttribute ("value"), "6.0");
+
+    // Saving and restoring again changes nothing.
+    restore (processor, blob);
+    EXPECT_EQ (saveState (processor), blob);
+}
+
 TEST (StateIOTest, ParameterWithoutValueTakesItsDefaultAndIsSavedWithIt)
 {
     PluginProcessor processor;
@@ -486,7 +565,7 @@ TEST (StateIOTest, NonFiniteValuesGiveDefaultsAndFiniteOnesAreClamped)
 
         const auto xml = parseBlob (saveState (processor));
         const auto saved = childWithId (*xml, c.id)->getDoubleAttribute ("value");
-        EXPECT_FLOAT_EQ ((float)saved, expected) << c.id << " = " << c.text;
+        EXPECT_FLOAT_EQ ((float) saved, expected) << c.id << " = " << c.text;
     }
 }
 
@@ -510,7 +589,7 @@ TEST (StateIOTest, NonFiniteValuesNeverReachTheAudio)
         processor->prepareToPlay (sampleRate, blockSize);
 
     // The prepare step snaps the band gains from the restored values.
-    for (size_t band = 0; band < (size_t)ParameterIds::numBands; ++band)
+    for (size_t band = 0; band < (size_t) ParameterIds::numBands; ++band)
     {
         EXPECT_EQ (restored.inputGainSmoothers[band].getCurrentValue(),
                    reference.inputGainSmoothers[band].getCurrentValue());
@@ -530,7 +609,7 @@ TEST (StateIOTest, NonFiniteValuesNeverReachTheAudio)
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < blockSize; ++i)
                 expected.setSample (
-                    channel, i, 0.5f * std::sin ((float)(block * blockSize + i) * 0.05f + (float)channel));
+                    channel, i, 0.5f * std::sin ((float) (block * blockSize + i) * 0.05f + (float) channel));
         auto actual = expected;
 
         reference.processBlock (expected, midi);
@@ -554,7 +633,7 @@ TEST (StateIOTest, RoundTripRestoresEverything)
     changeEverything (original);
     int index = 0;
     for (auto* parameter : original.getParameters())
-        parameter->setValueNotifyingHost ((float)(index++ % 7) / 7.0f + 0.05f);
+        parameter->setValueNotifyingHost ((float) (index++ % 7) / 7.0f + 0.05f);
     const auto blob = saveState (original);
 
     PluginProcessor copy;
