@@ -6,12 +6,12 @@
 namespace
 {
 // The framework's names for a parameter's child in the state tree and its two properties.
-const juce::Identifier parameterChildType{"PARAM"};
-const juce::Identifier idProperty{"id"};
-const juce::Identifier valueProperty{"value"};
+const juce::Identifier parameterChildType{ "PARAM" };
+const juce::Identifier idProperty{ "id" };
+const juce::Identifier valueProperty{ "value" };
 
-const juce::Identifier editorWidthProperty{"editorWidth"};
-const juce::Identifier editorHeightProperty{"editorHeight"};
+const juce::Identifier editorWidthProperty{ "editorWidth" };
+const juce::Identifier editorHeightProperty{ "editorHeight" };
 
 /** The framework's XML reader steps through UTF-8 by lead bytes and can run past the end of text that
     is not valid UTF-8, so such a blob is ignored like any other text that does not parse. The range
@@ -41,7 +41,7 @@ void dropRepeatedProperties (juce::ValueTree& tree)
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName (i);
-        if (!firstOnes.contains (name))
+        if (! firstOnes.contains (name))
             firstOnes.set (name, tree.getProperty (name));
     }
 
@@ -56,17 +56,66 @@ void dropRepeatedProperties (juce::ValueTree& tree)
         dropRepeatedProperties (child);
 }
 
+/** The framework's number reader overflows an int on an exponent of ten or more digits. Such an
+    exponent is beyond any double either way, so nine nines give the same infinity or zero. */
+juce::String withBoundedExponent (const juce::String& text)
+{
+    constexpr int maxExponentDigits = 9;
+
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    auto skipSign = [&p]
+    {
+        if (*p == '-' || *p == '+')
+            ++p;
+    };
+    auto skipDigits = [&p]
+    {
+        while (p.isDigit())
+            ++p;
+    };
+
+    skipSign();
+    skipDigits();
+    if (*p == '.')
+    {
+        ++p;
+        skipDigits();
+    }
+    if (*p != 'e' && *p != 'E')
+        return text;
+
+    ++p;
+    skipSign();
+    while (*p == '0')
+        ++p;
+
+    const auto digitsStart = p;
+    skipDigits();
+    if (digitsStart.lengthUpTo (p) <= (size_t) maxExponentDigits)
+        return text;
+
+    return juce::String (text.getCharPointer(), digitsStart) +
+           juce::String::repeatedString ("9", maxExponentDigits) + juce::String (p);
+}
+
 /** The framework attaches a parameter to every child whose "id" names it, whatever the child's type,
-    and reads "value" as a float; a value that reads as NaN or infinity would reach the audio, so it
-    counts as missing and the parameter takes its default. */
-void dropNonFiniteValues (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+    and reads "value" as a float. Each such value is read here once, as the framework reads it, and
+    kept as a number. One that reads as NaN or infinity would carry NaN into the audio, so it counts
+    as missing and the parameter takes its default. */
+void readParameterValues (juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
 {
     for (auto child : restored)
     {
-        if (!child.hasProperty (valueProperty) || parameters.getParameter (parameterIdOf (child)) == nullptr)
+        if (! child.hasProperty (valueProperty) || parameters.getParameter (parameterIdOf (child)) == nullptr)
             continue;
 
-        if (!std::isfinite ((float) child.getProperty (valueProperty)))
+        const auto value = child.getProperty (valueProperty);
+        const auto number =
+            value.isString() ? withBoundedExponent (value.toString()).getDoubleValue() : (double) value;
+
+        if (std::isfinite ((float) number))
+            child.setProperty (valueProperty, number, nullptr);
+        else
             child.removeProperty (valueProperty, nullptr);
     }
 }
@@ -123,11 +172,11 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (!blobTextIsValidUtf8 (data, sizeInBytes))
+    if (! blobTextIsValidUtf8 (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || !xml->hasTagName (parameters.state.getType().toString()))
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
         return;
 
     editorWidth = xml->getIntAttribute (editorWidthProperty, editorWidth);
@@ -135,7 +184,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     auto restored = juce::ValueTree::fromXml (*xml);
     dropRepeatedProperties (restored);
-    dropNonFiniteValues (restored, parameters);
+    readParameterValues (restored, parameters);
     appendMissingParameters (restored, parameters, getParameters());
     parameters.replaceState (restored);
 

@@ -161,7 +161,7 @@ TEST (StateIOTest, FreshStateListsItsAttributesThenAllParametersSortedById)
     ASSERT_NE (xml, nullptr);
 
     EXPECT_EQ (xml->getTagName(), "Parameters");
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({"preset_id", "editorWidth", "editorHeight"}));
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({ "preset_id", "editorWidth", "editorHeight" }));
     EXPECT_EQ (xml->getStringAttribute ("preset_id"), "Default");
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1000");
     EXPECT_EQ (xml->getStringAttribute ("editorHeight"), "600");
@@ -178,7 +178,7 @@ TEST (StateIOTest, FreshStateListsItsAttributesThenAllParametersSortedById)
     for (auto* child : xml->getChildIterator())
     {
         EXPECT_EQ (child->getTagName(), "PARAM");
-        EXPECT_EQ (attributeNames (*child), juce::StringArray ({"id", "value"})) << child->toString();
+        EXPECT_EQ (attributeNames (*child), juce::StringArray ({ "id", "value" })) << child->toString();
     }
 
     EXPECT_EQ (ids[0], "band_algo_1");
@@ -229,17 +229,17 @@ TEST (StateIOTest, RejectedBlobsChangeNothing)
         juce::MemoryBlock blob;
     };
     const std::vector<Case> cases{
-        {"empty", {}},
-        {"header only, 8 bytes", truncated (8)},
-        {"wrong magic", makeBlob (validText, 0x21324357)},
-        {"length 0", withLength (0)},
-        {"length with top bit", withLength (0x80000000u | (juce::uint32) (valid.getSize() - 9))},
-        {"length cuts the root element", withLength ((juce::uint32) validText.indexOf ("<PARAM"))},
-        {"text cut short", truncated (valid.getSize() / 2)},
-        {"empty text", makeBlob ({})},
-        {"not XML", makeBlob ("hello")},
-        {"other root tag", makeBlob (validText.replace ("Parameters", "Settings"))},
-        {"root tag with a prefix", makeBlob (validText.replace ("Parameters", "MyParameters"))},
+        { "empty", {} },
+        { "header only, 8 bytes", truncated (8) },
+        { "wrong magic", makeBlob (validText, 0x21324357) },
+        { "length 0", withLength (0) },
+        { "length with top bit", withLength (0x80000000u | (juce::uint32) (valid.getSize() - 9)) },
+        { "length cuts the root element", withLength ((juce::uint32) validText.indexOf ("<PARAM")) },
+        { "text cut short", truncated (valid.getSize() / 2) },
+        { "empty text", makeBlob ({}) },
+        { "not XML", makeBlob ("hello") },
+        { "other root tag", makeBlob (validText.replace ("Parameters", "Settings")) },
+        { "root tag with a prefix", makeBlob (validText.replace ("Parameters", "MyParameters")) },
     };
 
     for (const auto& c : cases)
@@ -282,10 +282,10 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
         juce::MemoryBlock blob;
     };
     const std::vector<Case> cases{
-        {"lone continuation byte", withRawBytes ("\x80")},
-        {"lead byte without continuation", withRawBytes ("\xc3x")},
-        {"five-byte lead", withRawBytes ("\xf8\x88\x80\x80\x80")},
-        {"invalid bytes", withRawBytes ("\xff\xff\xff")},
+        { "lone continuation byte", withRawBytes ("\x80") },
+        { "lead byte without continuation", withRawBytes ("\xc3x") },
+        { "five-byte lead", withRawBytes ("\xf8\x88\x80\x80\x80") },
+        { "invalid bytes", withRawBytes ("\xff\xff\xff") },
     };
 
     for (const auto& c : cases)
@@ -329,7 +329,7 @@ TEST (StateIOTest, LengthFieldBeyondTheDataIsTolerated)
 
 TEST (StateIOTest, RootTagInAnyLetterCaseIsAcceptedAndKept)
 {
-    for (const juce::String tag : {"parameters", "PARAMETERS", "pArAmEtErS"})
+    for (const juce::String tag : { "parameters", "PARAMETERS", "pArAmEtErS" })
     {
         PluginProcessor processor;
         restore (processor, makeStateBlob ("preset_id=\"Glue\"", param ("band_input_1", "18.0"), tag));
@@ -355,16 +355,16 @@ TEST (StateIOTest, EditorSizeIsReadWithTheCurrentSizeAsDefault)
         int width, height;
     };
     const Case cases[]{
-        {"", 1234, 567},
-        {"editorWidth=\"800\"", 800, 567},
-        {"editorHeight=\"450\"", 1234, 450},
-        {"editorWidth=\"1500\" editorHeight=\"900\"", 1500, 900},
-        {"editorWidth=\"abc\"", 0, 567},
-        {"editorWidth=\"\"", 0, 567},
-        {"editorWidth=\"  42.9px\"", 42, 567},
-        {"editorWidth=\"-17\" editorHeight=\"1e3\"", -17, 1},
-        {"editorWidth=\"99999\"", 99999, 567},
-        {"EditorWidth=\"800\"", 1234, 567},
+        { "", 1234, 567 },
+        { "editorWidth=\"800\"", 800, 567 },
+        { "editorHeight=\"450\"", 1234, 450 },
+        { "editorWidth=\"1500\" editorHeight=\"900\"", 1500, 900 },
+        { "editorWidth=\"abc\"", 0, 567 },
+        { "editorWidth=\"\"", 0, 567 },
+        { "editorWidth=\"  42.9px\"", 42, 567 },
+        { "editorWidth=\"-17\" editorHeight=\"1e3\"", -17, 1 },
+        { "editorWidth=\"99999\"", 99999, 567 },
+        { "EditorWidth=\"800\"", 1234, 567 },
     };
 
     for (const auto& c : cases)
@@ -393,8 +393,8 @@ TEST (StateIOTest, RestoredAttributesKeepTheirOrderAndSizesAreRewrittenInPlace)
     const auto xml = parseBlob (saveState (processor));
     ASSERT_NE (xml, nullptr);
 
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({"editorHeight", "activeCrossoversCount",
-                                                          "preset_id", "editorWidth", "selectedBand"}));
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({ "editorHeight", "activeCrossoversCount",
+                                                           "preset_id", "editorWidth", "selectedBand" }));
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "900");
     EXPECT_EQ (xml->getStringAttribute ("editorHeight"), "300");
 }
@@ -407,7 +407,7 @@ TEST (StateIOTest, RestoredPropertiesReplaceTheOldOnes)
 
     EXPECT_FALSE (processor.parameters.state.hasProperty ("selectedBand"));
     const auto xml = parseBlob (saveState (processor));
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({"preset_id", "editorWidth", "editorHeight"}));
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({ "preset_id", "editorWidth", "editorHeight" }));
     EXPECT_EQ (xml->getStringAttribute ("editorWidth"), "1234");
 }
 
@@ -424,7 +424,7 @@ TEST (StateIOTest, PresetNameIsRestoredOrBecomesDefault)
 
     const auto xml = parseBlob (saveState (processor));
     EXPECT_EQ (attributeNames (*xml),
-               juce::StringArray ({"selectedBand", "preset_id", "editorWidth", "editorHeight"}));
+               juce::StringArray ({ "selectedBand", "preset_id", "editorWidth", "editorHeight" }));
 }
 
 TEST (StateIOTest, MissingParametersKeepTheirValuesAndAreAppendedInIdOrder)
@@ -485,9 +485,9 @@ TEST (StateIOTest, RepeatedAttributesCountOnlyTheirFirstOccurrence)
     const auto blob = saveState (processor);
     const auto xml = parseBlob (blob);
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({"preset_id", "editorWidth", "editorHeight"}));
+    EXPECT_EQ (attributeNames (*xml), juce::StringArray ({ "preset_id", "editorWidth", "editorHeight" }));
     EXPECT_EQ (xml->getStringAttribute ("preset_id"), "First");
-    EXPECT_EQ (attributeNames (*xml->getFirstChildElement()), juce::StringArray ({"id", "value"}));
+    EXPECT_EQ (attributeNames (*xml->getFirstChildElement()), juce::StringArray ({ "id", "value" }));
     EXPECT_EQ (childWithId (*xml, "band_input_1")->getStringAttribute ("value"), "6.0");
 
     // Saving and restoring again changes nothing.
@@ -526,26 +526,30 @@ TEST (StateIOTest, NonFiniteValuesGiveDefaultsAndFiniteOnesAreClamped)
     };
     const auto useDefault = std::numeric_limits<float>::quiet_NaN();
     const Case cases[]{
-        {"band_input_1", "nan", useDefault},
-        {"band_input_1", "NaN", useDefault},
-        {"band_input_1", "-nan", useDefault},
-        {"master_volume", "inf", useDefault},
-        {"master_volume", "-inf", useDefault},
-        {"master_volume", "1e999", useDefault},
-        {"master_volume", "-1e999", useDefault},
-        {"master_volume", "1e39", useDefault}, // finite as a double, infinite as the float it is read as
-        {"band_eq_freq_1", "Infinity", useDefault},
-        {"band_eq_quality_1", "nan", useDefault},
-        {"crossover_freq_2", "nan", useDefault},
-        {"oversampling", "inf", useDefault},
-        {"spectrum_slope", "nan", useDefault},
-        {"bypass", "nan", useDefault},
-        {"band_algo_1", "-inf", useDefault},
-        {"band_input_1", "1000", 36.0f},
-        {"band_input_1", "-5", 0.0f},
-        {"master_volume", "1e30", 12.0f},
-        {"oversampling", "7", 4.0f},
-        {"band_algo_1", "7", 3.0f},
+        { "band_input_1", "nan", useDefault },
+        { "band_input_1", "NaN", useDefault },
+        { "band_input_1", "-nan", useDefault },
+        { "master_volume", "inf", useDefault },
+        { "master_volume", "-inf", useDefault },
+        { "master_volume", "1e999", useDefault },
+        { "master_volume", "-1e999", useDefault },
+        { "master_volume", "1e39", useDefault }, // finite as a double, infinite as the float it is read as
+        { "band_eq_freq_1", "Infinity", useDefault },
+        { "band_eq_quality_1", "nan", useDefault },
+        { "crossover_freq_2", "nan", useDefault },
+        { "oversampling", "inf", useDefault },
+        { "spectrum_slope", "nan", useDefault },
+        { "bypass", "nan", useDefault },
+        { "band_algo_1", "-inf", useDefault },
+        { "master_volume", "1e99999999999", useDefault }, // an exponent beyond any int
+        { "master_volume", "  +1E+0000000000000000000003", 12.0f },
+        { "band_input_1", "1e-99999999999", 0.0f },
+        { "band_input_1", "25e-0000000000001", 2.5f },
+        { "band_input_1", "1000", 36.0f },
+        { "band_input_1", "-5", 0.0f },
+        { "master_volume", "1e30", 12.0f },
+        { "oversampling", "7", 4.0f },
+        { "band_algo_1", "7", 3.0f },
     };
 
     for (const auto& c : cases)
@@ -585,7 +589,7 @@ TEST (StateIOTest, NonFiniteValuesNeverReachTheAudio)
         children += param (id, "nan");
     restore (restored, makeStateBlob ({}, children));
 
-    for (auto* processor : {&reference, &restored})
+    for (auto* processor : { &reference, &restored })
         processor->prepareToPlay (sampleRate, blockSize);
 
     // The prepare step snaps the band gains from the restored values.

@@ -47,11 +47,11 @@ void checkParameters (PluginProcessor& processor)
 
         const auto plain = processor.parameters.getRawParameterValue (ranged->paramID)->load();
         const auto& range = ranged->getNormalisableRange();
-        if (!std::isfinite (plain) || plain < range.start || plain > range.end)
+        if (! std::isfinite (plain) || plain < range.start || plain > range.end)
             fail ("plain value out of range", ranged->paramID + " = " + juce::String (plain));
 
         const auto normalised = ranged->getValue();
-        if (!std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
+        if (! std::isfinite (normalised) || normalised < 0.0f || normalised > 1.0f)
             fail ("normalised value out of range", ranged->paramID + " = " + juce::String (normalised));
     }
 }
@@ -88,7 +88,7 @@ void checkAudio (PluginProcessor& processor, juce::AudioBuffer<float>& buffer, j
 
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (!std::isfinite (buffer.getSample (channel, i)))
+            if (! std::isfinite (buffer.getSample (channel, i)))
                 fail ("non-finite output",
                       "channel " + juce::String (channel) + " sample " + juce::String (i));
 }
@@ -106,7 +106,7 @@ struct FuzzHost
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginProcessor processor;
     juce::MemoryBlock freshState;
-    juce::AudioBuffer<float> buffer{numChannels, blockSize};
+    juce::AudioBuffer<float> buffer{ numChannels, blockSize };
     juce::MidiBuffer midi;
 };
 

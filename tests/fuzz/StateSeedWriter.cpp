@@ -50,7 +50,7 @@ public:
 
     void write (const juce::String& name, const juce::MemoryBlock& blob)
     {
-        if (!folder.getChildFile (name).replaceWithData (blob.getData(), blob.getSize()))
+        if (! folder.getChildFile (name).replaceWithData (blob.getData(), blob.getSize()))
         {
             std::fprintf (stderr, "cannot write seed %s\n", name.toRawUTF8());
             ok = false;
@@ -73,7 +73,7 @@ int main (int argc, char** argv)
     }
 
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
         return 1;
 
     TemporaryHome home;
@@ -116,8 +116,8 @@ int main (int argc, char** argv)
                             "<PARAM id=\"old_knob\" value=\"3\"><PARAM id=\"bypass\"/></PARAM><Other "
                             "id=\"master_volume\" value=\"5\"/>text</Parameters>")));
 
-    for (auto size : {headerSize, headerSize + 1, 47, firstChild + headerSize, (int) changed.getSize() / 2,
-                      (int) changed.getSize() - 1})
+    for (auto size : { headerSize, headerSize + 1, 47, firstChild + headerSize, (int) changed.getSize() / 2,
+                       (int) changed.getSize() - 1 })
         seeds.write ("truncated-" + juce::String (size),
                      juce::MemoryBlock (changed.getData(), (size_t) size));
 
