@@ -1,30 +1,121 @@
 #include "PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_set>
 
 namespace
 {
 // The framework's names for a parameter's child in the state tree and its two properties.
-const juce::Identifier parameterChildType{ "PARAM" };
-const juce::Identifier idProperty{ "id" };
-const juce::Identifier valueProperty{ "value" };
+const juce::Identifier parameterChildType { "PARAM" };
+const juce::Identifier idProperty { "id" };
+const juce::Identifier valueProperty { "value" };
 
-const juce::Identifier editorWidthProperty{ "editorWidth" };
-const juce::Identifier editorHeightProperty{ "editorHeight" };
+const juce::Identifier editorWidthProperty { "editorWidth" };
+const juce::Identifier editorHeightProperty { "editorHeight" };
 
-/** The framework's XML reader steps through UTF-8 by lead bytes and can run past the end of text that
-    is not valid UTF-8, so such a blob is ignored like any other text that does not parse. The range
-    checked is the one the framework decodes: from the header's end, at most the length field's bytes. */
-bool blobTextIsValidUtf8 (const void* data, int sizeInBytes)
+/** Deepest element nesting the framework's XML reader could reach in this text, counted so that it
+    never comes out lower: every '<' opens, except comments, CDATA and processing instructions, and
+    only "</" and a "/>" outside quotes close. */
+int deepestElementNesting (const char* text, const char* end)
+{
+    auto startsWith = [end] (const char* p, const char* prefix)
+    {
+        const auto length = std::strlen (prefix);
+        return (size_t) (end - p) >= length && std::memcmp (p, prefix, length) == 0;
+    };
+    // Returns the last character of the terminator, or of the text when there is none.
+    auto skipPast = [end] (const char* p, const char* terminator)
+    {
+        const auto length = std::strlen (terminator);
+        const auto* found = std::search (p, end, terminator, terminator + length);
+        return found == end ? end - 1 : found + length - 1;
+    };
+
+    int depth = 0, deepest = 0;
+    bool inTag = false;
+    char quote = 0;
+    auto open = [&] { deepest = juce::jmax (deepest, ++depth); };
+
+    for (auto* p = text; p < end; ++p)
+    {
+        if (! inTag)
+        {
+            if (*p != '<')
+                continue;
+
+            if (startsWith (p, "<!--"))
+                p = skipPast (p, "-->");
+            else if (startsWith (p, "<![CDATA["))
+                p = skipPast (p, "]]>");
+            else if (startsWith (p, "<?"))
+                p = skipPast (p, "?>");
+            else if (startsWith (p, "</"))
+                depth = juce::jmax (0, depth - 1);
+            else
+            {
+                inTag = true;
+                open();
+            }
+        }
+        else if (*p == '<')
+        {
+            open();
+        }
+        else if (quote != 0)
+        {
+            if (*p == quote)
+                quote = 0;
+        }
+        else if (*p == '"' || *p == '\'')
+        {
+            quote = *p;
+        }
+        else if (startsWith (p, "/>"))
+        {
+            depth = juce::jmax (0, depth - 1);
+            inTag = false;
+            ++p;
+        }
+        else if (*p == '>')
+        {
+            inTag = false;
+        }
+    }
+
+    return deepest;
+}
+
+/** Guards the framework's XML reader against text that would take the host down with it. Saved
+    states never hold such text, so it is ignored like text that does not parse:
+    - bytes that are not valid UTF-8: the reader steps by lead bytes and can run past the end;
+    - a document type declaration: the reader expands its entities recursively, also one that names
+      itself, without end;
+    - elements nested deeper than any state: the reader recurses once per level.
+    The text checked is what the framework decodes: after the header, at most the length field's bytes,
+    up to the first zero byte. */
+bool blobTextIsSafeToParse (const void* data, int sizeInBytes)
 {
     constexpr int headerSize = 8;
+    constexpr int maxElementNesting = 32;
+
     if (sizeInBytes <= headerSize)
         return true;
 
-    const auto textLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-    return juce::CharPointer_UTF8::isValidString (static_cast<const char*> (data) + headerSize,
-                                                  juce::jmin (sizeInBytes - headerSize, textLength));
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const auto fieldLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto maxLength = juce::jlimit (0, sizeInBytes - headerSize, fieldLength);
+    const auto* end = std::find (text, text + maxLength, 0);
+
+    if (! juce::CharPointer_UTF8::isValidString (text, maxLength))
+        return false;
+
+    static constexpr char doctype[] = "<!DOCTYPE";
+    if (std::search (text, end, doctype, doctype + sizeof (doctype) - 1) != end)
+        return false;
+
+    return deepestElementNesting (text, end) <= maxElementNesting;
 }
 
 juce::String parameterIdOf (const juce::ValueTree& child)
@@ -172,7 +263,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! blobTextIsValidUtf8 (data, sizeInBytes))
+    if (! blobTextIsSafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);

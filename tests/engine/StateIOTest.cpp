@@ -228,7 +228,7 @@ TEST (StateIOTest, RejectedBlobsChangeNothing)
         const char* name;
         juce::MemoryBlock blob;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "empty", {} },
         { "header only, 8 bytes", truncated (8) },
         { "wrong magic", makeBlob (validText, 0x21324357) },
@@ -281,7 +281,7 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
         const char* name;
         juce::MemoryBlock blob;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> cases {
         { "lone continuation byte", withRawBytes ("\x80") },
         { "lead byte without continuation", withRawBytes ("\xc3x") },
         { "five-byte lead", withRawBytes ("\xf8\x88\x80\x80\x80") },
@@ -312,6 +312,69 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
     EXPECT_EQ (processor.presetManager.getPresetName(),
                juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f\xe2\x82\xac")));
     EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
+}
+
+TEST (StateIOTest, TextThatWouldRecurseWithoutEndIsIgnored)
+{
+    // Built with a stream: appending to a String one piece at a time is quadratic.
+    auto nested = [] (int levels)
+    {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < levels; ++i)
+            text << "<Extra level=\"" << i << "\">";
+        for (int i = 0; i < levels; ++i)
+            text << "</Extra>";
+        return text.toString();
+    };
+    const juce::String changes = param ("band_input_1", "30.0");
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock blob;
+    };
+    const std::vector<Case> cases {
+        { "entity that names itself",
+          makeBlob (xmlDeclaration +
+                    " <!DOCTYPE Parameters [x y <!ENTITY a \"<a>&a;</a>\">]> <Parameters "
+                    "preset_id=\"&a;\">" +
+                    changes + "</Parameters>") },
+        { "harmless document type",
+          makeBlob (xmlDeclaration + " <!DOCTYPE Parameters> <Parameters>" + changes + "</Parameters>") },
+        { "deep nesting", makeStateBlob ({}, changes + nested (200000)) },
+        { "one level too deep", makeStateBlob ({}, changes + nested (32)) },
+        { "unclosed nesting", makeStateBlob ({}, changes + juce::String::repeatedString ("<a>", 200000)) },
+        { "self-closing marks inside quotes",
+          makeStateBlob ({}, changes + juce::String::repeatedString ("<a b=\"/>\">", 40)) },
+    };
+
+    for (const auto& c : cases)
+    {
+        PluginProcessor processor;
+        changeEverything (processor);
+        const auto before = saveState (processor);
+
+        restore (processor, c.blob);
+
+        EXPECT_EQ (saveState (processor), before) << c.name;
+    }
+
+    // Nesting as deep as allowed, with comments and self-closing elements that do not count, restores
+    // and is kept.
+    PluginProcessor processor;
+    const auto siblings = juce::String::repeatedString ("<!-- <a> --><Empty/><![CDATA[<a>]]>", 50);
+    restore (processor, makeStateBlob ({}, changes + siblings + nested (31)));
+    EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
+
+    auto deepest = processor.parameters.state;
+    int depth = 0;
+    while (deepest.getChildWithName ("Extra").isValid())
+    {
+        deepest = deepest.getChildWithName ("Extra");
+        ++depth;
+    }
+    EXPECT_EQ (depth, 31);
+    EXPECT_EQ (processor.parameters.state.getChildWithName ("Empty").getNumProperties(), 0);
 }
 
 TEST (StateIOTest, LengthFieldBeyondTheDataIsTolerated)
@@ -354,7 +417,7 @@ TEST (StateIOTest, EditorSizeIsReadWithTheCurrentSizeAsDefault)
         const char* attributes;
         int width, height;
     };
-    const Case cases[]{
+    const Case cases[] {
         { "", 1234, 567 },
         { "editorWidth=\"800\"", 800, 567 },
         { "editorHeight=\"450\"", 1234, 450 },
@@ -525,7 +588,7 @@ TEST (StateIOTest, NonFiniteValuesGiveDefaultsAndFiniteOnesAreClamped)
         float expected; // NaN: the parameter's default
     };
     const auto useDefault = std::numeric_limits<float>::quiet_NaN();
-    const Case cases[]{
+    const Case cases[] {
         { "band_input_1", "nan", useDefault },
         { "band_input_1", "NaN", useDefault },
         { "band_input_1", "-nan", useDefault },

@@ -106,7 +106,7 @@ struct FuzzHost
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     PluginProcessor processor;
     juce::MemoryBlock freshState;
-    juce::AudioBuffer<float> buffer{ numChannels, blockSize };
+    juce::AudioBuffer<float> buffer { numChannels, blockSize };
     juce::MidiBuffer midi;
 };
 

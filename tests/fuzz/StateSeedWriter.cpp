@@ -115,6 +115,17 @@ int main (int argc, char** argv)
         wrap (text.replace ("</Parameters>",
                             "<PARAM id=\"old_knob\" value=\"3\"><PARAM id=\"bypass\"/></PARAM><Other "
                             "id=\"master_volume\" value=\"5\"/>text</Parameters>")));
+    seeds.write (
+        "comments-and-cdata",
+        wrap (
+            text.replace ("><PARAM", "><!-- <a> --><![CDATA[<b>]]><PARAM").replace ("?> <", "?><?pi x?> <")));
+    seeds.write ("doctype",
+                 wrap (text.replace ("?> <", "?> <!DOCTYPE Parameters [x y <!ENTITY a \"<a>&a;</a>\">]> <")));
+    seeds.write ("nested",
+                 wrap (text.replace ("</Parameters>",
+                                     juce::String::repeatedString ("<a b=\"/>\">", 40) + "</Parameters>")));
+    seeds.write ("huge-exponents", wrap (text.replace ("value=\"1.0\"", "value=\"1e99999999999\"")
+                                             .replace ("value=\"0.0\"", "value=\"-1e-99999999999\"")));
 
     for (auto size : { headerSize, headerSize + 1, 47, firstChild + headerSize, (int) changed.getSize() / 2,
                        (int) changed.getSize() - 1 })
