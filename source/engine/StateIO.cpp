@@ -15,10 +15,12 @@ const juce::Identifier valueProperty { "value" };
 const juce::Identifier editorWidthProperty { "editorWidth" };
 const juce::Identifier editorHeightProperty { "editorHeight" };
 
-/** Deepest element nesting the framework's XML reader could reach in this text, counted so that it
-    never comes out lower: every '<' opens, except comments, CDATA and processing instructions, and
-    only "</" and a "/>" outside quotes close. */
-int deepestElementNesting (const char* text, const char* end)
+/** Checks the shape of the text against two traps of the framework's XML reader: it recurses once per
+    element level, and a processing instruction inside an element followed by text sends it round in
+    circles for ever. Nesting is counted so that it never comes out lower than the reader's: every '<'
+    opens, except comments, CDATA and processing instructions, and only "</" and a "/>" outside quotes
+    close. Processing instructions are allowed before the first element only. */
+bool xmlShapeIsSafe (const char* text, const char* end, int maxElementNesting)
 {
     auto startsWith = [end] (const char* p, const char* prefix)
     {
@@ -33,10 +35,14 @@ int deepestElementNesting (const char* text, const char* end)
         return found == end ? end - 1 : found + length - 1;
     };
 
-    int depth = 0, deepest = 0;
-    bool inTag = false;
+    int depth = 0;
+    bool anyElement = false, inTag = false;
     char quote = 0;
-    auto open = [&] { deepest = juce::jmax (deepest, ++depth); };
+    auto open = [&]
+    {
+        anyElement = true;
+        return ++depth <= maxElementNesting;
+    };
 
     for (auto* p = text; p < end; ++p)
     {
@@ -50,18 +56,24 @@ int deepestElementNesting (const char* text, const char* end)
             else if (startsWith (p, "<![CDATA["))
                 p = skipPast (p, "]]>");
             else if (startsWith (p, "<?"))
+            {
+                if (anyElement)
+                    return false;
                 p = skipPast (p, "?>");
+            }
             else if (startsWith (p, "</"))
                 depth = juce::jmax (0, depth - 1);
             else
             {
                 inTag = true;
-                open();
+                if (! open())
+                    return false;
             }
         }
         else if (*p == '<')
         {
-            open();
+            if (! open())
+                return false;
         }
         else if (quote != 0)
         {
@@ -84,7 +96,7 @@ int deepestElementNesting (const char* text, const char* end)
         }
     }
 
-    return deepest;
+    return true;
 }
 
 /** Guards the framework's XML reader against text that would take the host down with it. Saved
@@ -92,7 +104,7 @@ int deepestElementNesting (const char* text, const char* end)
     - bytes that are not valid UTF-8: the reader steps by lead bytes and can run past the end;
     - a document type declaration: the reader expands its entities recursively, also one that names
       itself, without end;
-    - elements nested deeper than any state: the reader recurses once per level.
+    - elements nested deeper than any state, or a processing instruction inside an element.
     The text checked is what the framework decodes: after the header, at most the length field's bytes,
     up to the first zero byte. */
 bool blobTextIsSafeToParse (const void* data, int sizeInBytes)
@@ -115,7 +127,7 @@ bool blobTextIsSafeToParse (const void* data, int sizeInBytes)
     if (std::search (text, end, doctype, doctype + sizeof (doctype) - 1) != end)
         return false;
 
-    return deepestElementNesting (text, end) <= maxElementNesting;
+    return xmlShapeIsSafe (text, end, maxElementNesting);
 }
 
 juce::String parameterIdOf (const juce::ValueTree& child)

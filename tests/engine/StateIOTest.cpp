@@ -314,7 +314,7 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
     EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
 }
 
-TEST (StateIOTest, TextThatWouldRecurseWithoutEndIsIgnored)
+TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
 {
     // Built with a stream: appending to a String one piece at a time is quadratic.
     auto nested = [] (int levels)
@@ -344,6 +344,9 @@ TEST (StateIOTest, TextThatWouldRecurseWithoutEndIsIgnored)
         { "deep nesting", makeStateBlob ({}, changes + nested (200000)) },
         { "one level too deep", makeStateBlob ({}, changes + nested (32)) },
         { "unclosed nesting", makeStateBlob ({}, changes + juce::String::repeatedString ("<a>", 200000)) },
+        { "instruction inside an element followed by text", makeStateBlob ({}, changes + "<?pi x?>text") },
+        { "instruction after the root element",
+          makeBlob (xmlDeclaration + " <Parameters>" + changes + "</Parameters><?pi x?>") },
         { "self-closing marks inside quotes",
           makeStateBlob ({}, changes + juce::String::repeatedString ("<a b=\"/>\">", 40)) },
     };
@@ -363,7 +366,8 @@ TEST (StateIOTest, TextThatWouldRecurseWithoutEndIsIgnored)
     // and is kept.
     PluginProcessor processor;
     const auto siblings = juce::String::repeatedString ("<!-- <a> --><Empty/><![CDATA[<a>]]>", 50);
-    restore (processor, makeStateBlob ({}, changes + siblings + nested (31)));
+    restore (processor, makeBlob ("<?pi before?><!-- --> " + xmlDeclaration + " <Parameters>" + changes +
+                                  siblings + nested (31) + "</Parameters>"));
     EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
 
     auto deepest = processor.parameters.state;
