@@ -46,6 +46,10 @@ bool xmlShapeIsSafe (const char* text, const char* end, int maxElementNesting)
 
     for (auto* p = text; p < end; ++p)
     {
+        // Also inside tags and quotes: after a broken tag the reader takes what follows as text.
+        if (anyElement && startsWith (p, "<?"))
+            return false;
+
         if (! inTag)
         {
             if (*p != '<')
@@ -56,11 +60,7 @@ bool xmlShapeIsSafe (const char* text, const char* end, int maxElementNesting)
             else if (startsWith (p, "<![CDATA["))
                 p = skipPast (p, "]]>");
             else if (startsWith (p, "<?"))
-            {
-                if (anyElement)
-                    return false;
                 p = skipPast (p, "?>");
-            }
             else if (startsWith (p, "</"))
                 depth = juce::jmax (0, depth - 1);
             else

@@ -345,6 +345,8 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
         { "one level too deep", makeStateBlob ({}, changes + nested (32)) },
         { "unclosed nesting", makeStateBlob ({}, changes + juce::String::repeatedString ("<a>", 200000)) },
         { "instruction inside an element followed by text", makeStateBlob ({}, changes + "<?pi x?>text") },
+        { "instruction after a broken tag",
+          makeStateBlob ({}, changes + "<PARAM id=\"bypass\" value=\"1.0\"/<?xml version=\"1.0\"?>9\"/>") },
         { "instruction after the root element",
           makeBlob (xmlDeclaration + " <Parameters>" + changes + "</Parameters><?pi x?>") },
         { "self-closing marks inside quotes",
