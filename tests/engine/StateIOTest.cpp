@@ -286,6 +286,10 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
         { "lead byte without continuation", withRawBytes ("\xc3x") },
         { "five-byte lead", withRawBytes ("\xf8\x88\x80\x80\x80") },
         { "invalid bytes", withRawBytes ("\xff\xff\xff") },
+        { "overlong form", withRawBytes ("\xc1\xad") },
+        { "overlong three-byte form", withRawBytes ("\xe0\x81\xad") },
+        { "surrogate", withRawBytes ("\xed\xa0\x80") },
+        { "beyond U+10FFFF", withRawBytes ("\xf4\x90\x80\x80") },
     };
 
     for (const auto& c : cases)
@@ -308,9 +312,9 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
     restore (processor, cutInSequence);
     EXPECT_EQ (saveState (processor), before) << "sequence cut by the end of the data";
 
-    restore (processor, withRawBytes ("Gr\xc3\xb6\xc3\x9f\xe2\x82\xac"));
-    EXPECT_EQ (processor.presetManager.getPresetName(),
-               juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xb6\xc3\x9f\xe2\x82\xac")));
+    const auto* wellFormed = "Gr\xc3\xb6\xc3\x9f\xe2\x82\xac \xf0\x9f\x8e\xb8 \xed\x9f\xbf \xf4\x8f\xbf\xbf";
+    restore (processor, withRawBytes (wellFormed));
+    EXPECT_EQ (processor.presetManager.getPresetName(), juce::String (juce::CharPointer_UTF8 (wellFormed)));
     EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
 }
 
