@@ -8,6 +8,7 @@ set(ZELMORTIX_SOURCES
     source/engine/BandChain.cpp
     source/engine/Algorithms.cpp
     source/engine/StateIO.cpp
+    source/engine/StateBlobGuard.cpp
     source/engine/SpectrumAnalyzer.cpp
     source/engine/LevelMeterComponent.cpp
 

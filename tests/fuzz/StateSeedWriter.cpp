@@ -1,0 +1,153 @@
+// Writes the fuzzer's seed corpus into the folder given as the only argument: valid state blobs
+// (fresh, changed, and the unusual forms the restore accepts), truncated blobs and mutated blobs.
+
+#include "TemporaryHome.h"
+#include "engine/PluginProcessor.h"
+
+#include <cstdio>
+
+namespace
+{
+constexpr juce::uint32 blobMagic = 0x21324356;
+constexpr int headerSize = 8;
+constexpr int numRandomMutations = 12;
+constexpr int bytesPerMutation = 6;
+
+juce::MemoryBlock saveState (PluginProcessor& processor)
+{
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    return blob;
+}
+
+juce::String textOf (const juce::MemoryBlock& blob)
+{
+    return juce::String::fromUTF8 (static_cast<const char*> (blob.getData()) + headerSize,
+                                   (int) blob.getSize() - headerSize - 1);
+}
+
+juce::MemoryBlock wrap (const juce::String& text)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) blobMagic);
+    out.writeInt ((int) text.getNumBytesAsUTF8());
+    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock withLengthField (juce::MemoryBlock blob, juce::uint32 length)
+{
+    for (size_t i = 0; i < 4; ++i)
+        blob[4 + i] = (char) ((length >> (8 * i)) & 0xff);
+    return blob;
+}
+
+class SeedFolder
+{
+public:
+    explicit SeedFolder (const juce::File& folderToUse) : folder (folderToUse) {}
+
+    void write (const juce::String& name, const juce::MemoryBlock& blob)
+    {
+        if (! folder.getChildFile (name).replaceWithData (blob.getData(), blob.getSize()))
+        {
+            std::fprintf (stderr, "cannot write seed %s\n", name.toRawUTF8());
+            ok = false;
+        }
+    }
+
+    bool ok = true;
+
+private:
+    juce::File folder;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: %s SEED_FOLDER\n", argv[0]);
+        return 2;
+    }
+
+    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
+    if (! folder.createDirectory())
+        return 1;
+
+    TemporaryHome home;
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    SeedFolder seeds (folder);
+
+    PluginProcessor processor;
+    const auto fresh = saveState (processor);
+    seeds.write ("fresh", fresh);
+
+    juce::Random random (20261215);
+    for (auto* parameter : processor.getParameters())
+        parameter->setValueNotifyingHost (random.nextFloat());
+    processor.parameters.state.setProperty ("selectedBand", 2, nullptr);
+    processor.parameters.state.setProperty ("activeCrossoversCount", 3, nullptr);
+    processor.presetManager.setPresetName ("Glue & Crunch");
+    processor.editorWidth = 1320;
+    processor.editorHeight = 780;
+    const auto changed = saveState (processor);
+    seeds.write ("changed", changed);
+
+    const auto text = textOf (changed);
+    const auto firstChild = text.indexOf ("<PARAM");
+    const auto middleChild = text.indexOf (text.length() / 2, "<PARAM");
+    seeds.write ("lower-case-root", wrap (text.replace ("Parameters", "parameters")));
+    seeds.write ("no-attributes",
+                 wrap (text.replaceSection (text.indexOf ("<Parameters"),
+                                            firstChild - text.indexOf ("<Parameters"), "<Parameters>")));
+    seeds.write ("half-the-parameters", wrap (text.substring (0, middleChild) + "</Parameters>"));
+    seeds.write ("no-values", wrap (text.replace (" value=\"", " was=\"")));
+    seeds.write (
+        "non-finite-values",
+        wrap (text.replace ("value=\"0.0\"", "value=\"nan\"").replace ("value=\"1.0\"", "value=\"1e999\"")));
+    seeds.write ("out-of-range-values", wrap (text.replace ("value=\"", "value=\"-9")));
+    seeds.write ("odd-editor-size", wrap (text.replace ("editorWidth=\"1320\"", "editorWidth=\"-2147483648\"")
+                                              .replace ("editorHeight=\"780\"", "editorHeight=\"x\"")));
+    seeds.write (
+        "unknown-children",
+        wrap (text.replace ("</Parameters>",
+                            "<PARAM id=\"old_knob\" value=\"3\"><PARAM id=\"bypass\"/></PARAM><Other "
+                            "id=\"master_volume\" value=\"5\"/>text</Parameters>")));
+    seeds.write (
+        "comments-and-cdata",
+        wrap (
+            text.replace ("><PARAM", "><!-- <a> --><![CDATA[<b>]]><PARAM").replace ("?> <", "?><?pi x?> <")));
+    seeds.write ("doctype",
+                 wrap (text.replace ("?> <", "?> <!DOCTYPE Parameters [x y <!ENTITY a \"<a>&a;</a>\">]> <")));
+    seeds.write ("nested",
+                 wrap (text.replace ("</Parameters>",
+                                     juce::String::repeatedString ("<a b=\"/>\">", 40) + "</Parameters>")));
+    seeds.write ("huge-exponents", wrap (text.replace ("value=\"1.0\"", "value=\"1e99999999999\"")
+                                             .replace ("value=\"0.0\"", "value=\"-1e-99999999999\"")));
+
+    for (auto size : { headerSize, headerSize + 1, 47, firstChild + headerSize, (int) changed.getSize() / 2,
+                       (int) changed.getSize() - 1 })
+        seeds.write ("truncated-" + juce::String (size),
+                     juce::MemoryBlock (changed.getData(), (size_t) size));
+
+    const auto length = (juce::uint32) changed.getSize() - 9;
+    seeds.write ("length-zero", withLengthField (changed, 0));
+    seeds.write ("length-top-bit", withLengthField (changed, 0x80000000u | length));
+    seeds.write ("length-beyond-data", withLengthField (changed, length + 1000));
+    seeds.write ("length-inside-root", withLengthField (changed, (juce::uint32) firstChild));
+    auto wrongMagic = changed;
+    wrongMagic[0] = 'X';
+    seeds.write ("wrong-magic", wrongMagic);
+
+    for (int m = 0; m < numRandomMutations; ++m)
+    {
+        auto mutated = changed;
+        for (int b = 0; b < bytesPerMutation; ++b)
+            mutated[(size_t) random.nextInt ((int) mutated.getSize())] = (char) random.nextInt (256);
+        seeds.write ("mutated-" + juce::String (m), mutated);
+    }
+
+    return seeds.ok ? 0 : 1;
+}
