@@ -145,14 +145,18 @@ void writeCurrentValues (juce::ValueTree& state, juce::AudioProcessorValueTreeSt
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    auto state = parameters.copyState();
+    auto state = [this]
+    {
+        const juce::ScopedLock lock (stateLock);
+        return parameters.copyState();
+    }();
     writeCurrentValues (state, parameters);
 
     if (auto xml = state.createXml())
     {
         // setAttribute rewrites an existing attribute in place, so restored sizes keep their position.
-        xml->setAttribute (editorWidthProperty, editorWidth);
-        xml->setAttribute (editorHeightProperty, editorHeight);
+        xml->setAttribute (editorWidthProperty, editorWidth.load());
+        xml->setAttribute (editorHeightProperty, editorHeight.load());
         copyXmlToBinary (*xml, destData);
     }
 }
@@ -173,7 +177,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     dropRepeatedProperties (restored);
     readParameterValues (restored, parameters);
     appendMissingParameters (restored, parameters, getParameters());
+    const juce::ScopedLock lock (stateLock);
     parameters.replaceState (restored);
-
     presetManager.ensurePresetName();
 }
