@@ -125,7 +125,7 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
 
     if (settings.eqActive)
     {
-        const auto sampleRate = getSampleRate() * (double) (1 << oversamplingIndex);
+        const auto sampleRate = oversampledRate();
         const auto frequency = FilterFrequency::limitForRate (bandValue (kindEqFreq, band, 0.0f), sampleRate);
         const auto quality = juce::jmax (bandValue (kindEqQuality, band, fallbackEqQuality), minimumEqQuality);
         const auto gain = juce::Decibels::decibelsToGain (bandValue (kindEqGain, band, 0.0f));

@@ -8,6 +8,23 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (chosenIndex != oversamplingIndex)
         setOversamplingFactor (chosenIndex);
 
+    // A host that sends more than it announced must not overrun the oversamplers' buffers and filter
+    // states: longer blocks go through in pieces of the prepared size, extra channels are left alone.
+    const auto preparedSamples = dryBuffer.getNumSamples() / maxOversamplingFactor;
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels());
+    int start = 0;
+
+    do
+    {
+        const auto length = juce::jmin (preparedSamples, buffer.getNumSamples() - start);
+        juce::AudioBuffer<float> piece (buffer.getArrayOfWritePointers(), numChannels, start, length);
+        processPreparedBlock (piece);
+        start += length;
+    } while (start < buffer.getNumSamples());
+}
+
+void PluginProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
+{
     const auto bypassed = bypassParameter->get();
     bypassDelay.process (buffer, oversamplingLatency.load(), bypassed);
 
@@ -18,7 +35,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     }
 
     const auto numSamples = buffer.getNumSamples();
-    for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+    const auto numOutputChannels = juce::jmin (getTotalNumOutputChannels(), buffer.getNumChannels());
+    for (auto channel = getTotalNumInputChannels(); channel < numOutputChannels; ++channel)
         buffer.clear (channel, 0, numSamples);
 
     juce::dsp::AudioBlock<float> block (buffer);
@@ -60,17 +78,17 @@ void PluginProcessor::setOversamplingFactor (int index)
     oversamplingIndex = index;
     oversamplers[(size_t) index]->reset();
 
-    const auto oversampledRate = getSampleRate() * (double) (1 << index);
+    const auto rate = oversampledRate();
 
     for (size_t band = 0; band < (size_t) ParameterIds::numBands; ++band)
     {
-        inputGainSmoothers[band].reset (oversampledRate, smoothingSeconds);
-        outputGainSmoothers[band].reset (oversampledRate, smoothingSeconds);
-        makeupGainSmoothers[band].reset (oversampledRate, smoothingSeconds);
-        mixSmoothers[band].reset (oversampledRate, smoothingSeconds);
+        inputGainSmoothers[band].reset (rate, smoothingSeconds);
+        outputGainSmoothers[band].reset (rate, smoothingSeconds);
+        makeupGainSmoothers[band].reset (rate, smoothingSeconds);
+        mixSmoothers[band].reset (rate, smoothingSeconds);
     }
 
-    const juce::dsp::ProcessSpec spec { oversampledRate, (juce::uint32) dryBuffer.getNumSamples(),
+    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) dryBuffer.getNumSamples(),
                                         (juce::uint32) getTotalNumOutputChannels() };
     for (auto& filter : crossoverFilters)
         filter.prepare (spec);
@@ -91,4 +109,9 @@ void PluginProcessor::pushToAnalysers (const juce::AudioBuffer<float>& buffer)
 
     spectrumAnalyzer.pushBuffer (buffer);
     levelMeter.pushBuffer (buffer);
+}
+
+double PluginProcessor::oversampledRate() const
+{
+    return getSampleRate() * (double) (1 << oversamplingIndex);
 }

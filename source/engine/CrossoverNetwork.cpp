@@ -24,10 +24,9 @@ int PluginProcessor::updateCrossovers()
     }
 
     // Retuned every block; the filter states carry on, so a moving crossover sweeps smoothly.
-    const auto oversampledRate = getSampleRate() * (double) (1 << oversamplingIndex);
+    const auto rate = oversampledRate();
     for (int i = 0; i < numActive; ++i)
-        crossoverFilters[(size_t) i].setCutoffFrequency (
-            FilterFrequency::limitForRate (activeCrossovers[(size_t) i], oversampledRate));
+        crossoverFilters[(size_t) i].setCutoffFrequency (FilterFrequency::limitForRate (activeCrossovers[(size_t) i], rate));
 
     return numActive;
 }

@@ -72,8 +72,11 @@ PluginProcessor::~PluginProcessor()
 
 const juce::String PluginProcessor::getName() const { return "Zelmortix"; }
 
-void PluginProcessor::prepareToPlay (double sampleRate, int blockSize)
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // At least one sample, so that every block can be worked through in prepared-size pieces.
+    const auto blockSize = juce::jmax (1, maximumBlockSize);
+
     // Hosts set these before preparing; doing it here keeps direct callers consistent too.
     setRateAndBufferSizeDetails (sampleRate, blockSize);
 

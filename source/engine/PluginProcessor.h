@@ -57,7 +57,7 @@ public:
 
     //==============================================================================
     const juce::String getName() const override;
-    void prepareToPlay (double sampleRate, int blockSize) override;
+    void prepareToPlay (double sampleRate, int maximumBlockSize) override;
     void releaseResources() override;
     using juce::AudioProcessor::processBlock;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
@@ -88,6 +88,10 @@ public:
 
     /** Selects oversampler index (0..4), re-times smoothers and crossovers, schedules the latency report. */
     void setOversamplingFactor (int index);
+    /** The block function's work on a block that fits the prepared size and layout. Audio thread. */
+    void processPreparedBlock (juce::AudioBuffer<float>& buffer);
+    /** Host rate times the factor in use. */
+    double oversampledRate() const;
     /** Feeds analyser and meter while an editor is open. Audio thread. */
     void pushToAnalysers (const juce::AudioBuffer<float>& buffer);
 

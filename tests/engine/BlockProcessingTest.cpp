@@ -232,3 +232,33 @@ TEST (BlockProcessing, FeedsTheMeterOnlyWhileTheEditorIsOpen)
     EXPECT_GT (colourDistance (barBottomAfterProcessing (true, false), background), 40) << "open: output pushed";
     EXPECT_GT (colourDistance (barBottomAfterProcessing (true, true), background), 40) << "bypassed block pushed too";
 }
+
+TEST (BlockProcessing, BlocksLongerOrWiderThanPreparedAreWorkedThroughSafely)
+{
+    // Some hosts send more than they announced; the result must equal prepared-size blocks.
+    PluginProcessor reference, processor;
+    for (auto* p : { &reference, &processor })
+    {
+        setPlain (*p, "oversampling", 3.0f);
+        setPlain (*p, "crossover_freq_1", 500.0f);
+        setPlain (*p, "band_algo_2", 3.0f);
+        prepare (*p, rate, blockSize);
+    }
+
+    const auto input = noise (2, blockSize * 5 + 17, 0.7f);
+    auto expected = input;
+    processInBlocks (reference, expected, blockSize);
+
+    juce::AudioBuffer<float> wide (3, input.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        wide.copyFrom (c, 0, input, c, 0, input.getNumSamples());
+    wide.copyFrom (2, 0, input, 0, 0, input.getNumSamples());
+    processOne (processor, wide);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < input.getNumSamples(); ++i)
+            ASSERT_EQ (wide.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        ASSERT_EQ (wide.getSample (2, i), input.getSample (0, i)) << "a channel beyond the layout is left alone";
+}
