@@ -61,6 +61,8 @@ using ChannelShaper = void (*) (float*, int, const ShaperSettings&, PluginProces
 
 ChannelShaper channelShaperFor (const AlgorithmInfo& algorithm)
 {
+    static_assert (algorithmCount == 3, "a new algorithm needs its inlined loop here");
+
     if (algorithm.shape == shapeTube)
         return shapeChannel<shapeTube>;
     if (algorithm.shape == shapeMaximizer)

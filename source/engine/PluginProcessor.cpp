@@ -6,38 +6,15 @@ constexpr std::array<float, 5> slopeDbPerOctaveChoices { 0.0f, 1.5f, 3.0f, 4.5f,
 constexpr float dcBlockerCutoffHz = 1.5f;
 constexpr size_t biquadOrder = 2;
 
-juce::String bandKindPrefix (PluginProcessor::BandKind kind)
-{
-    switch (kind)
-    {
-        case PluginProcessor::kindInput: return "band_input_";
-        case PluginProcessor::kindTarget: return "band_target_";
-        case PluginProcessor::kindAsymmetry: return "band_asymmetry_";
-        case PluginProcessor::kindEffect: return "band_effect_";
-        case PluginProcessor::kindEffectActive: return "band_effect_active_";
-        case PluginProcessor::kindCurve: return "band_curve_";
-        case PluginProcessor::kindClip: return "band_clip_";
-        case PluginProcessor::kindAlgo: return "band_algo_";
-        case PluginProcessor::kindEqActive: return "band_eq_active_";
-        case PluginProcessor::kindEqType: return "band_eq_type";
-        case PluginProcessor::kindEqFreq: return "band_eq_freq_";
-        case PluginProcessor::kindEqGain: return "band_eq_gain_";
-        case PluginProcessor::kindEqQuality: return "band_eq_quality_";
-        case PluginProcessor::kindMix: return "band_mix_";
-        case PluginProcessor::kindOutput: return "band_output_";
-        case PluginProcessor::numBandKinds: break;
-    }
-    jassertfalse;
-    return {};
-}
+using IdMaker = juce::String (*) (juce::uint64);
 
-// The order in which the value pointers are collected, one band after the other.
-constexpr std::array<PluginProcessor::BandKind, PluginProcessor::numBandKinds> pointerCollectionOrder {
-    PluginProcessor::kindAlgo,     PluginProcessor::kindInput,        PluginProcessor::kindTarget,
-    PluginProcessor::kindAsymmetry, PluginProcessor::kindEffect,      PluginProcessor::kindEffectActive,
-    PluginProcessor::kindCurve,    PluginProcessor::kindClip,         PluginProcessor::kindEqActive,
-    PluginProcessor::kindEqType,   PluginProcessor::kindEqFreq,       PluginProcessor::kindEqGain,
-    PluginProcessor::kindEqQuality, PluginProcessor::kindMix,         PluginProcessor::kindOutput
+// The ID maker of each band kind, in BandKind order.
+constexpr std::array<IdMaker, PluginProcessor::numBandKinds> idMakerOfKind {
+    ParameterIds::bandInputID,     ParameterIds::bandTargetID,     ParameterIds::bandAsymmetryID,
+    ParameterIds::bandEffectID,    ParameterIds::bandEffectActiveID, ParameterIds::bandCurveID,
+    ParameterIds::bandClipID,      ParameterIds::bandAlgoID,       ParameterIds::bandEqActiveID,
+    ParameterIds::bandEqTypeID,    ParameterIds::bandEqFreqID,     ParameterIds::bandEqGainID,
+    ParameterIds::bandEqQualityID, ParameterIds::bandMixID,        ParameterIds::bandOutputID
 };
 } // namespace
 
@@ -53,10 +30,10 @@ PluginProcessor::PluginProcessor()
     for (size_t k = 0; k < crossoverFreqValues.size(); ++k)
         crossoverFreqValues[k] = parameters.getRawParameterValue (ParameterIds::crossoverFreqID (k));
 
-    for (int band = 0; band < ParameterIds::numBands; ++band)
-        for (auto kind : pointerCollectionOrder)
+    for (int kind = 0; kind < numBandKinds; ++kind)
+        for (int band = 0; band < ParameterIds::numBands; ++band)
             bandParameterValues[(size_t) (kind * ParameterIds::numBands + band)] =
-                parameters.getRawParameterValue (bandKindPrefix (kind) + juce::String (band + 1));
+                parameters.getRawParameterValue (idMakerOfKind[(size_t) kind] ((juce::uint64) band));
 
     bandParameterValues[masterVolumeValueIndex] = parameters.getRawParameterValue (ParameterIds::masterVolume);
     oversamplingValue = parameters.getRawParameterValue (ParameterIds::oversampling);

@@ -2,6 +2,7 @@
 #include "StateBlobGuard.h"
 
 #include <cmath>
+#include <limits>
 #include <unordered_set>
 
 namespace
@@ -100,7 +101,8 @@ void readParameterValues (juce::ValueTree& restored, juce::AudioProcessorValueTr
         const auto number =
             value.isString() ? withBoundedExponent (value.toString()).getDoubleValue() : (double) value;
 
-        if (std::isfinite ((float) number))
+        // Beyond the float range (or NaN) the parameter's float would not be finite.
+        if (std::abs (number) <= (double) std::numeric_limits<float>::max())
             child.setProperty (valueProperty, number, nullptr);
         else
             child.removeProperty (valueProperty, nullptr);

@@ -6,7 +6,6 @@ namespace PresetFolders
 {
 inline constexpr const char* companyFolder = "Quorvandel";
 inline constexpr const char* productFolder = "Zelmortix";
-inline constexpr const char* factoryFolder = "Factory";
 inline constexpr const char* userFolder = "User";
 /** Holds the version of the unpacked factory content, as five bytes without a line end. */
 inline constexpr const char* versionMarker = "Factory/.version";

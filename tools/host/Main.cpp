@@ -143,8 +143,8 @@ int run (const Options& options)
     if (options.list)
         return (listParameters (*instance), 0);
 
-    if (! PluginLoader::setChannelCount (*instance, juce::jmin (2, audio.getNumChannels())))
-        return (std::cerr << "the plug-in refuses " << audio.getNumChannels() << " channels\n", 1);
+    if (audio.getNumChannels() > 2 || ! PluginLoader::setChannelCount (*instance, audio.getNumChannels()))
+        return (std::cerr << "the plug-in takes mono or stereo, not " << audio.getNumChannels() << " channels\n", 1);
 
     if (options.state != juce::File())
     {
@@ -157,7 +157,15 @@ int run (const Options& options)
     if (! applySettings (*instance, options.settings))
         return 1;
 
+    // VST3 delivers parameter changes with the next block: one silent block, then a fresh prepare,
+    // as a host restarting playback, so the latency below is the one of the chosen settings.
     instance->prepareToPlay (sampleRate, options.blockSize);
+    juce::AudioBuffer<float> silence (audio.getNumChannels(), options.blockSize);
+    silence.clear();
+    render (*instance, silence, options.blockSize);
+    instance->releaseResources();
+    instance->prepareToPlay (sampleRate, options.blockSize);
+
     render (*instance, audio, options.blockSize);
     PluginLoader::pumpMessages (50);
     instance->releaseResources();
