@@ -53,3 +53,6 @@ for gate in "${gates[@]}"; do
             ;;
     esac
 done
+
+# Any failing gate has stopped the script above (set -e), so reaching here means all passed.
+echo "gates: ${#gates[@]} passed, 0 failed"
