@@ -131,6 +131,26 @@ void changeEverything (PluginProcessor& processor)
     processor.editorWidth = 1234;
     processor.editorHeight = 567;
 }
+struct NamedBlob
+{
+    const char* name;
+    juce::MemoryBlock blob;
+};
+
+/** Each blob is ignored: a processor with changed settings saves exactly as before restoring it. */
+void expectIgnored (const std::vector<NamedBlob>& cases)
+{
+    for (const auto& c : cases)
+    {
+        PluginProcessor processor;
+        changeEverything (processor);
+        const auto before = saveState (processor);
+
+        restore (processor, c.blob);
+
+        EXPECT_EQ (saveState (processor), before) << c.name;
+    }
+}
 } // namespace
 
 TEST (StateIOTest, SavedBlobHasTheFrameworkLayout)
@@ -223,12 +243,7 @@ TEST (StateIOTest, RejectedBlobsChangeNothing)
     };
     auto truncated = [&] (size_t size) { return juce::MemoryBlock (valid.getData(), size); };
 
-    struct Case
-    {
-        const char* name;
-        juce::MemoryBlock blob;
-    };
-    const std::vector<Case> cases {
+    const std::vector<NamedBlob> cases {
         { "empty", {} },
         { "header only, 8 bytes", truncated (8) },
         { "wrong magic", makeBlob (validText, 0x21324357) },
@@ -276,12 +291,7 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
         return result;
     };
 
-    struct Case
-    {
-        const char* name;
-        juce::MemoryBlock blob;
-    };
-    const std::vector<Case> cases {
+    const std::vector<NamedBlob> cases {
         { "lone continuation byte", withRawBytes ("\x80") },
         { "lead byte without continuation", withRawBytes ("\xc3x") },
         { "five-byte lead", withRawBytes ("\xf8\x88\x80\x80\x80") },
@@ -292,16 +302,7 @@ TEST (StateIOTest, TextThatIsNotValidUtf8IsIgnored)
         { "beyond U+10FFFF", withRawBytes ("\xf4\x90\x80\x80") },
     };
 
-    for (const auto& c : cases)
-    {
-        PluginProcessor processor;
-        changeEverything (processor);
-        const auto before = saveState (processor);
-
-        restore (processor, c.blob);
-
-        EXPECT_EQ (saveState (processor), before) << c.name;
-    }
+    expectIgnored (cases);
 
     // A lead byte as the very last byte of the text, with no terminating zero after it.
     auto cutInSequence = withRawBytes ("\xe2\x82\xac");
@@ -332,12 +333,7 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
     };
     const juce::String changes = param ("band_input_1", "30.0");
 
-    struct Case
-    {
-        const char* name;
-        juce::MemoryBlock blob;
-    };
-    const std::vector<Case> cases {
+    const std::vector<NamedBlob> cases {
         { "entity that names itself",
           makeBlob (xmlDeclaration +
                     " <!DOCTYPE Parameters [x y <!ENTITY a \"<a>&a;</a>\">]> <Parameters "
@@ -357,16 +353,7 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
           makeStateBlob ({}, changes + juce::String::repeatedString ("<a b=\"/>\">", 40)) },
     };
 
-    for (const auto& c : cases)
-    {
-        PluginProcessor processor;
-        changeEverything (processor);
-        const auto before = saveState (processor);
-
-        restore (processor, c.blob);
-
-        EXPECT_EQ (saveState (processor), before) << c.name;
-    }
+    expectIgnored (cases);
 
     // Nesting as deep as allowed, with comments and self-closing elements that do not count, restores
     // and is kept.
