@@ -149,6 +149,9 @@ void expectIgnored (const std::vector<NamedBlob>& cases)
         restore (processor, c.blob);
 
         EXPECT_EQ (saveState (processor), before) << c.name;
+        EXPECT_EQ (processor.editorWidth, 1234) << c.name;
+        EXPECT_EQ (processor.presetManager.getPresetName(), "Glue") << c.name;
+        EXPECT_EQ (plainValue (processor, "band_input_1"), 12.0f) << c.name;
     }
 }
 } // namespace
@@ -257,19 +260,7 @@ TEST (StateIOTest, RejectedBlobsChangeNothing)
         { "root tag with a prefix", makeBlob (validText.replace ("Parameters", "MyParameters")) },
     };
 
-    for (const auto& c : cases)
-    {
-        PluginProcessor processor;
-        changeEverything (processor);
-        const auto before = saveState (processor);
-
-        restore (processor, c.blob);
-
-        EXPECT_EQ (saveState (processor), before) << c.name;
-        EXPECT_EQ (processor.editorWidth, 1234) << c.name;
-        EXPECT_EQ (processor.presetManager.getPresetName(), "Glue") << c.name;
-        EXPECT_EQ (plainValue (processor, "band_input_1"), 12.0f) << c.name;
-    }
+    expectIgnored (cases);
 
     PluginProcessor processor;
     const auto before = saveState (processor);
