@@ -8,6 +8,8 @@ const juce::String masterVolume { "master_volume" };
 const juce::String presetId { "preset_id" };
 const juce::String defaultPresetName { "Default" };
 const juce::StringArray oversamplingChoices { "None", "2x", "4x", "8x", "16x" };
+const juce::Identifier selectedBand { "selectedBand" };
+const juce::Identifier activeCrossoversCount { "activeCrossoversCount" };
 
 namespace
 {

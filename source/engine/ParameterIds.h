@@ -13,6 +13,10 @@ extern const juce::String presetId;
 extern const juce::String defaultPresetName;
 extern const juce::StringArray oversamplingChoices;
 
+/** The state tree's own properties that the editor keeps (saved with the state). */
+extern const juce::Identifier selectedBand;
+extern const juce::Identifier activeCrossoversCount;
+
 constexpr int numBands = 6;
 constexpr int numCrossovers = numBands - 1;
 constexpr int numParameters = 99;

@@ -145,6 +145,18 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     spectrumAnalyzer.slopeDbPerOctave = slopeDbPerOctaveChoices[(size_t) index];
 }
 
+juce::var PluginProcessor::getStateProperty (const juce::Identifier& name, const juce::var& defaultValue) const
+{
+    const juce::ScopedLock lock (stateLock);
+    return parameters.state.getProperty (name, defaultValue);
+}
+
+void PluginProcessor::setStateProperty (const juce::Identifier& name, const juce::var& newValue)
+{
+    const juce::ScopedLock lock (stateLock);
+    parameters.state.setProperty (name, newValue, nullptr);
+}
+
 float PluginProcessor::rawValueOr (const std::atomic<float>* value, float fallback)
 {
     return value != nullptr ? value->load() : fallback;

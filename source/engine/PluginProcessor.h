@@ -119,6 +119,11 @@ public:
         them half-written. Never taken on the audio thread. */
     juce::CriticalSection stateLock;
 
+    /** The state tree's own properties ("selectedBand", "activeCrossoversCount", "preset_id"), read
+        and written under stateLock. The editor reaches them only through these. Message thread. */
+    juce::var getStateProperty (const juce::Identifier& name, const juce::var& defaultValue = {}) const;
+    void setStateProperty (const juce::Identifier& name, const juce::var& newValue);
+
     juce::AudioProcessorValueTreeState parameters;
     SpectrumAnalyzer spectrumAnalyzer;
     LevelMeterComponent levelMeter;
