@@ -1,5 +1,25 @@
 # Embedded resources. The factory presets are committed as plain files; the build packs them into
 # FactoryPresets.zip with a small tool of ours and embeds the archive (BinaryData::FactoryPresets_zip).
+# The editor's pictures are committed (scripts/make-artwork.sh redraws them); the Inter faces come from
+# Debian's fonts-inter at configure time, under the names the editor embeds them by.
+
+set(ZELMORTIX_INTER_DIR "/usr/share/fonts/opentype/inter" CACHE PATH "Folder with the Inter OpenType faces")
+set(editor_fonts)
+foreach(pair IN ITEMS "Inter-Regular.otf:Font.ttf" "Inter-Bold.otf:FontBold.ttf" "Inter-ExtraBold.otf:FontBoldExtra.ttf")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 face)
+    list(GET pair 1 embedded_name)
+    if(NOT EXISTS "${ZELMORTIX_INTER_DIR}/${face}")
+        message(FATAL_ERROR "${ZELMORTIX_INTER_DIR}/${face} is missing: install fonts-inter (scripts/setup.sh)")
+    endif()
+    configure_file("${ZELMORTIX_INTER_DIR}/${face}" "${CMAKE_CURRENT_BINARY_DIR}/resources/${embedded_name}" COPYONLY)
+    list(APPEND editor_fonts "${CMAKE_CURRENT_BINARY_DIR}/resources/${embedded_name}")
+endforeach()
+
+set(editor_images
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/images/Knob.png"
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/images/Logo40x35.png"
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/images/FloppyDisk.png")
 
 set(ZELMORTIX_PRESET_SOURCE_DIR "${CMAKE_CURRENT_SOURCE_DIR}/resources/presets")
 set(ZELMORTIX_FACTORY_PRESETS
@@ -53,12 +73,12 @@ if(NOT EXISTS "${factory_presets_zip}")
     set(remove_zip_stand_in TRUE)
 endif()
 
-juce_add_binary_data(ZelmortixResources SOURCES "${factory_presets_zip}")
+juce_add_binary_data(ZelmortixResources SOURCES "${factory_presets_zip}" ${editor_fonts} ${editor_images})
 
 if(remove_zip_stand_in)
     file(REMOVE "${factory_presets_zip}")
 endif()
 
 add_custom_command(OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_ZelmortixResources/JuceLibraryCode/BinaryData1.cpp"
-    APPEND DEPENDS "${factory_presets_zip}")
+    APPEND DEPENDS "${factory_presets_zip}" ${editor_images})
 set_target_properties(ZelmortixResources PROPERTIES POSITION_INDEPENDENT_CODE ON)

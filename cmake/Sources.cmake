@@ -14,4 +14,7 @@ set(ZELMORTIX_SOURCES
 
     source/presets/Preset.cpp
     source/presets/PresetFolders.cpp
+
+    source/editor/StepWheelSlider.cpp
+    source/editor/FilmstripView.cpp
 )
