@@ -14,4 +14,6 @@ set(ZELMORTIX_SOURCES
 
     source/presets/Preset.cpp
     source/presets/PresetFolders.cpp
+
+    source/editor/CrossoverView.cpp
 )
