@@ -45,7 +45,10 @@ constexpr float lineThickness = 1.2f;
 constexpr float handleThickness = 1.5f;
 constexpr float plusHalfLength = 4.0f;
 
-juce::Font labelFont() { return juce::Font (labelFontHeight, juce::Font::bold); }
+juce::Font labelFont()
+{
+    return juce::Font (labelFontHeight, juce::Font::bold);
+}
 
 /** Built once: the lane looks the parameters up by ID on every repaint. */
 const std::array<juce::String, maxCrossovers>& crossoverIds()
@@ -61,7 +64,10 @@ const std::array<juce::String, maxCrossovers>& crossoverIds()
 }
 } // namespace
 
-void CrossoverView::TimerImpl::timerCallback() { view.repaint(); }
+void CrossoverView::TimerImpl::timerCallback()
+{
+    view.repaint();
+}
 
 CrossoverView::CrossoverView (PluginProcessor& pluginProcessor)
     : parameters (pluginProcessor.parameters), processor (pluginProcessor)
@@ -116,7 +122,8 @@ int CrossoverView::findCrossoverNear (float x, float maxDistance) const
 void CrossoverView::moveCrossover (int index, float wantedHz, float topHz)
 {
     const auto lower = index > 0 ? frequencies[(size_t) index - 1] + neighbourSpacingHz : lowestHz;
-    const auto upper = index < numCrossovers - 1 ? frequencies[(size_t) index + 1] - neighbourSpacingHz : topHz;
+    const auto upper =
+        index < numCrossovers - 1 ? frequencies[(size_t) index + 1] - neighbourSpacingHz : topHz;
     // With neighbours closer than twice the spacing the upper bound wins, so the list stays ascending.
     frequencies[(size_t) index] = wantedHz < lower ? lower : std::min (wantedHz, upper);
 }
@@ -178,7 +185,8 @@ void CrossoverView::pushCrossoversToParameters()
     {
         if (auto* parameter = parameters.getParameter (crossoverIds()[(size_t) i]))
         {
-            const auto frequency = i < numCrossovers ? frequencies[(size_t) i] : ParameterIds::crossoverParkedHz;
+            const auto frequency =
+                i < numCrossovers ? frequencies[(size_t) i] : ParameterIds::crossoverParkedHz;
             // Hosts see a plain edit, not a gesture; the range itself converts without snapping first.
             parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 (frequency));
         }
@@ -203,7 +211,8 @@ void CrossoverView::paint (juce::Graphics& g)
     // The handler may have moved parameters.
     refreshCrossoversFromParameters();
 
-    if (hovering && ! dragging && numCrossovers < maxCrossovers && findCrossoverNear (hoverX, grabDistance) < 0)
+    if (hovering && ! dragging && numCrossovers < maxCrossovers &&
+        findCrossoverNear (hoverX, grabDistance) < 0)
         drawAddHandle (g);
 
     drawCrossovers (g);
@@ -320,8 +329,8 @@ void CrossoverView::mouseDown (const juce::MouseEvent& event)
         dragging = true;
         highlightIndex = near;
     }
-    else if (hovering && numCrossovers < maxCrossovers
-             && position.getDistanceFrom ({ hoverX, addHandleY }) <= addHandleRadius)
+    else if (hovering && numCrossovers < maxCrossovers &&
+             position.getDistanceFrom ({ hoverX, addHandleY }) <= addHandleRadius)
     {
         addCrossoverAt (position.x);
     }
@@ -364,7 +373,7 @@ void CrossoverView::mouseUp (const juce::MouseEvent&)
 
 void CrossoverView::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    refreshCrossoversFromParameters();
+    // The second press of the double click has just read the parameters.
     if (findCrossoverNear (event.position.x, grabDistance) < 0)
         addCrossoverAt (event.position.x);
 }
@@ -378,7 +387,8 @@ void CrossoverView::mouseWheelMove (const juce::MouseEvent& event, const juce::M
         return;
 
     // One step per event, whatever its size: wheels and track pads differ too much to scale by delta.
-    const auto step = (wheel.deltaY > 0.0f ? 1.0f : -1.0f) * (event.mods.isShiftDown() ? shiftStepHz : stepHz);
+    const auto step =
+        (wheel.deltaY > 0.0f ? 1.0f : -1.0f) * (event.mods.isShiftDown() ? shiftStepHz : stepHz);
     moveCrossover (index, frequencies[(size_t) index] + step, highestMovedHz);
     highlightIndex = index;
     pushCrossoversToParameters();

@@ -27,10 +27,16 @@ float xFor (float hz)
     return juce::jlimit (0.0f, width, width * std::log (hz / 20.0f) / std::log (1100.0f));
 }
 
-float hzAt (float x) { return 20.0f * std::exp (std::log (1100.0f) * juce::jlimit (0.0f, 1.0f, x / (float) laneWidth)); }
+float hzAt (float x)
+{
+    return 20.0f * std::exp (std::log (1100.0f) * juce::jlimit (0.0f, 1.0f, x / (float) laneWidth));
+}
 
 /** The values as parameters store them: whole hertz. */
-float stored (float hz) { return (float) juce::roundToInt (hz); }
+float stored (float hz)
+{
+    return (float) juce::roundToInt (hz);
+}
 
 Values valuesOf (std::vector<float> active)
 {
@@ -70,7 +76,10 @@ juce::Colour strongestNear (const juce::Image& image, float x, int y)
     return best;
 }
 
-int rgbDistance (juce::Colour a, juce::Colour b) { return colourDistance (a.withAlpha (1.0f), b.withAlpha (1.0f)); }
+int rgbDistance (juce::Colour a, juce::Colour b)
+{
+    return colourDistance (a.withAlpha (1.0f), b.withAlpha (1.0f));
+}
 
 /** The ways a user leaves the frequency editor. */
 enum class Ending
@@ -116,7 +125,8 @@ protected:
 
     void hostSetsOne (int index, float hz)
     {
-        auto* parameter = processor.parameters.getParameter (ParameterIds::crossoverFreqID ((juce::uint64) index));
+        auto* parameter =
+            processor.parameters.getParameter (ParameterIds::crossoverFreqID ((juce::uint64) index));
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (hz));
     }
 
@@ -141,12 +151,16 @@ protected:
         return values;
     }
 
-    int storedCount() const { return (int) processor.getStateProperty (ParameterIds::activeCrossoversCount, -1); }
+    int storedCount() const
+    {
+        return (int) processor.getStateProperty (ParameterIds::activeCrossoversCount, -1);
+    }
     size_t hostWrites() const { return host.changedIndices.size(); }
 
     juce::Image repaintLane() { return paintToImage (*lane); }
 
-    juce::MouseEvent eventAt (float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
+    juce::MouseEvent eventAt (float x, float y,
+                              juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier,
                               int clicks = 1) const
     {
         const auto now = juce::Time::getCurrentTime();
@@ -212,7 +226,8 @@ protected:
     juce::TextEditor* openEditor() const
     {
         for (auto* child : lane->getChildren())
-            if (auto* editor = dynamic_cast<juce::TextEditor*> (child); editor != nullptr && editor->isVisible())
+            if (auto* editor = dynamic_cast<juce::TextEditor*> (child);
+                editor != nullptr && editor->isVisible())
                 return editor;
         return nullptr;
     }
@@ -229,15 +244,15 @@ protected:
     {
         switch (ending)
         {
-            case Ending::returnKey:
-                editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-                break;
-            case Ending::escapeKey:
-                editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-                break;
-            case Ending::focusLoss:
-                editor.focusLost (juce::Component::focusChangedByMouseClick);
-                break;
+        case Ending::returnKey:
+            editor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            break;
+        case Ending::escapeKey:
+            editor.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+            break;
+        case Ending::focusLoss:
+            editor.focusLost (juce::Component::focusChangedByMouseClick);
+            break;
         }
         return pumpMessagesUntil ([this] { return openEditor() == nullptr; });
     }
@@ -278,7 +293,8 @@ TEST_F (CrossoverViewTest, EveryUserChangeWritesAllFiveParametersThenTheCountWit
 
     std::vector<int> crossoverIndices;
     for (juce::uint64 i = 0; i < (juce::uint64) numCrossoverParameters; ++i)
-        crossoverIndices.push_back (processor.parameters.getParameter (ParameterIds::crossoverFreqID (i))->getParameterIndex());
+        crossoverIndices.push_back (
+            processor.parameters.getParameter (ParameterIds::crossoverFreqID (i))->getParameterIndex());
 
     EXPECT_EQ (host.changedIndices, crossoverIndices);
     EXPECT_EQ (writesWhenCountChanged, std::vector<size_t> { 5 });
@@ -317,10 +333,11 @@ TEST_P (CrossoverViewHandle, AddsWithinEightPixelsOfTheHandleElseSelectsABand)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (CrossoverView, CrossoverViewHandle,
-                          ::testing::Values (HandlePress { 300.0f, 16.0f, true }, HandlePress { 308.0f, 16.0f, true },
-                                             HandlePress { 300.0f, 24.0f, true }, HandlePress { 300.0f, 24.5f, false },
-                                             HandlePress { 309.0f, 16.0f, false }, HandlePress { 306.0f, 22.0f, false }));
+INSTANTIATE_TEST_SUITE_P (
+    CrossoverView, CrossoverViewHandle,
+    ::testing::Values (HandlePress { 300.0f, 16.0f, true }, HandlePress { 308.0f, 16.0f, true },
+                       HandlePress { 300.0f, 24.0f, true }, HandlePress { 300.0f, 24.5f, false },
+                       HandlePress { 309.0f, 16.0f, false }, HandlePress { 306.0f, 22.0f, false }));
 
 TEST_F (CrossoverViewTest, HandleNeedsTheMouseOverTheLane)
 {
@@ -445,14 +462,15 @@ TEST_P (CrossoverViewDrag, StopsAtTheBottomTheTopAndTwentyHertzShortOfANeighbour
 
 INSTANTIATE_TEST_SUITE_P (
     CrossoverView, CrossoverViewDrag,
-    ::testing::Values (DragCase { { 1000.0f, 5000.0f }, 1000.0f, -50.0f, { 20.0f, 5000.0f } },
-                       DragCase { { 1000.0f, 5000.0f }, 1000.0f, xFor (6000.0f), { 4980.0f, 5000.0f } },
-                       DragCase { { 1000.0f, 5000.0f }, 5000.0f, xFor (900.0f), { 1000.0f, 1020.0f } },
-                       DragCase { { 1000.0f, 5000.0f }, 5000.0f, laneWidth + 50.0f, { 1000.0f, 20000.0f } },
-                       DragCase { { 1000.0f, 5000.0f }, 1000.0f, xFor (2000.0f), { 2000.0f, 5000.0f } },
-                       // Neighbours closer than 40 Hz: the upper bound wins, the list stays ascending.
-                       DragCase { { 1000.0f, 1030.0f, 1035.0f }, 1030.0f, xFor (3000.0f), { 1000.0f, 1015.0f, 1035.0f } },
-                       DragCase { { 1000.0f, 1030.0f, 1035.0f }, 1030.0f, 0.0f, { 1000.0f, 1020.0f, 1035.0f } }));
+    ::testing::Values (
+        DragCase { { 1000.0f, 5000.0f }, 1000.0f, -50.0f, { 20.0f, 5000.0f } },
+        DragCase { { 1000.0f, 5000.0f }, 1000.0f, xFor (6000.0f), { 4980.0f, 5000.0f } },
+        DragCase { { 1000.0f, 5000.0f }, 5000.0f, xFor (900.0f), { 1000.0f, 1020.0f } },
+        DragCase { { 1000.0f, 5000.0f }, 5000.0f, laneWidth + 50.0f, { 1000.0f, 20000.0f } },
+        DragCase { { 1000.0f, 5000.0f }, 1000.0f, xFor (2000.0f), { 2000.0f, 5000.0f } },
+        // Neighbours closer than 40 Hz: the upper bound wins, the list stays ascending.
+        DragCase { { 1000.0f, 1030.0f, 1035.0f }, 1030.0f, xFor (3000.0f), { 1000.0f, 1015.0f, 1035.0f } },
+        DragCase { { 1000.0f, 1030.0f, 1035.0f }, 1030.0f, 0.0f, { 1000.0f, 1020.0f, 1035.0f } }));
 
 TEST_F (CrossoverViewTest, HighestDraggedToTheTopLeavesTheListAtTheNextRepaint)
 {
@@ -673,6 +691,15 @@ TEST_F (CrossoverViewTest, LinesAreAmberAndTheGrabbedOneCyan)
         EXPECT_LE (rgbDistance (pixel, amber), 30) << hz;
     }
 
+    const auto label = image.getClippedImage ({ (int) xFor (1000.0f) + 6, 24, 70, 16 });
+    auto labelPixels = 0;
+    for (int y = 0; y < label.getHeight(); ++y)
+        for (int x = 0; x < label.getWidth(); ++x)
+            if (const auto pixel = label.getPixelAt (x, y);
+                pixel.getAlpha() > 200 && rgbDistance (pixel, amber) <= 30)
+                ++labelPixels;
+    EXPECT_GT (labelPixels, 20);
+
     lane->mouseDown (eventAt (xFor (5000.0f), bodyY));
     image = repaintLane();
     EXPECT_LE (rgbDistance (strongestNear (image, xFor (5000.0f), 300), cyan), 30);
@@ -795,7 +822,7 @@ TEST_P (CrossoverViewEditorEnding, ReturnAndFocusLossApplyEscapeDiscards)
     // The lane's callback hides the editor but must not delete it while it runs.
     juce::Component::SafePointer<juce::TextEditor> safeEditor (editor);
     auto existedAfterCallback = false;
-    auto& callback = GetParam() == Ending::escapeKey ? editor->onEscapeKey
+    auto& callback = GetParam() == Ending::escapeKey   ? editor->onEscapeKey
                      : GetParam() == Ending::returnKey ? editor->onReturnKey
                                                        : editor->onFocusLost;
     callback = [&existedAfterCallback, &safeEditor, lanesCallback = callback]
@@ -922,6 +949,11 @@ TEST_F (CrossoverViewTest, UnsortedHostValuesAreWrittenBackAscending)
 TEST_F (CrossoverViewTest, WheelAndKeysAndRemovalWorkOnWhatTheHostHoldsNow)
 {
     openLaneWith ({ 1000.0f, 5000.0f });
+    hostSetsOne (1, 3000.0f);
+    wheel (xFor (1000.0f), -1.0f);
+    EXPECT_EQ (hostSees(), valuesOf ({ 999.0f, 3000.0f }));
+    hostSetsOne (1, 5000.0f);
+
     click (xFor (5000.0f), bodyY);
     hostSetsOne (1, parkedHz);
     host.changedIndices.clear();
@@ -934,6 +966,19 @@ TEST_F (CrossoverViewTest, WheelAndKeysAndRemovalWorkOnWhatTheHostHoldsNow)
     rightClick (xFor (6000.0f), bodyY);
     EXPECT_EQ (hostSees(), valuesOf ({ 500.0f }));
     EXPECT_EQ (storedCount(), 1);
+}
+
+TEST_F (CrossoverViewTest, AddingKeepsWhatTheHostRemoved)
+{
+    openLaneWith ({ 1000.0f, 5000.0f });
+    hostSetsOne (1, parkedHz);
+    doubleClick (xFor (200.0f), bodyY);
+    EXPECT_EQ (hostSees(), valuesOf ({ stored (hzAt (xFor (200.0f))), 1000.0f }));
+
+    hostSetsOne (0, parkedHz);
+    hover (xFor (3000.0f), bodyY);
+    click (xFor (3000.0f), 16.0f);
+    EXPECT_EQ (hostSees(), valuesOf ({ 1000.0f, stored (hzAt (xFor (3000.0f))) }));
 }
 
 TEST_F (CrossoverViewTest, TypedValueForACrossoverTheHostRemovedIsDropped)
