@@ -72,7 +72,7 @@ void CrossoverView::TimerImpl::timerCallback()
 CrossoverView::CrossoverView (PluginProcessor& pluginProcessor)
     : parameters (pluginProcessor.parameters), processor (pluginProcessor)
 {
-    frequencies.reserve ((size_t) maxCrossovers + 1);
+    frequencies.reserve ((size_t) maxCrossovers);
     setWantsKeyboardFocus (true);
     timer.startTimer (repaintIntervalMs);
     loadCrossoversFromState();

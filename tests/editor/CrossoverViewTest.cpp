@@ -368,6 +368,18 @@ TEST_F (CrossoverViewTest, HandleIsDrawnOnlyAwayFromCrossoversAndBelowFive)
     EXPECT_EQ (handleTop (600.0f), 0);
 }
 
+TEST_F (CrossoverViewTest, HandleHidesWhileACrossoverIsDragged)
+{
+    openLaneWith ({});
+    hover (400.0f, bodyY);
+    lane->mouseDown (eventAt (400.0f, 16.0f));
+    lane->mouseDrag (eventAt (600.0f, 16.0f));
+    EXPECT_LE (colourDistance (repaintLane().getPixelAt (400, 8), tint), 3); // band 0's tint only
+
+    lane->mouseUp (eventAt (600.0f, 16.0f, {}));
+    EXPECT_GT (repaintLane().getPixelAt (400, 8).getAlpha(), 100);
+}
+
 TEST_F (CrossoverViewTest, FiveCrossoversTakeNoSixth)
 {
     const std::vector<float> five { 100.0f, 200.0f, 400.0f, 800.0f, 1600.0f };
