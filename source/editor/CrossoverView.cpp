@@ -208,7 +208,7 @@ void CrossoverView::paint (juce::Graphics& g)
         if (onBandSelected)
             onBandSelected (band);
     }
-    // The handler may have moved parameters.
+    // Read again: the handler runs editor code, and the host may have moved parameters meanwhile.
     refreshCrossoversFromParameters();
 
     if (hovering && ! dragging && numCrossovers < maxCrossovers &&
@@ -258,6 +258,7 @@ void CrossoverView::drawCrossovers (juce::Graphics& g) const
 
 void CrossoverView::drawSelectedBand (juce::Graphics& g) const
 {
+    // The list may have changed after the band was limited to it.
     if (selectedBand < 0 || selectedBand > numCrossovers)
         return;
 
