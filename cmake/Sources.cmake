@@ -17,4 +17,5 @@ set(ZELMORTIX_SOURCES
 
     source/editor/StepWheelSlider.cpp
     source/editor/FilmstripView.cpp
+    source/editor/CrossoverView.cpp
 )

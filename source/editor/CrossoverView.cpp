@@ -1,0 +1,483 @@
+#include "CrossoverView.h"
+
+#include "engine/ParameterIds.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace
+{
+constexpr float lowestHz = 20.0f;
+constexpr float axisRatio = 1100.0f; // the axis ends at 20 Hz * 1100 = 22 kHz
+constexpr float highestMovedHz = 20000.0f;
+constexpr float highestTypedHz = ParameterIds::crossoverParkedHz;
+constexpr float neighbourSpacingHz = 20.0f;
+constexpr int maxCrossovers = ParameterIds::numCrossovers;
+
+constexpr float grabDistance = 10.0f;
+constexpr float cursorDistance = 8.0f;
+constexpr float addHandleRadius = 8.0f;
+constexpr float addHandleY = 16.0f;
+constexpr float stepHz = 1.0f;
+constexpr float shiftStepHz = 10.0f;
+constexpr int repaintIntervalMs = 33;
+
+constexpr float labelOffsetX = 6.0f;
+constexpr float labelTop = 24.0f;
+constexpr float labelWidth = 70.0f;
+constexpr float labelHeight = 16.0f;
+constexpr float labelFontHeight = 11.0f;
+constexpr int editorMarginX = 2;
+constexpr int editorMarginY = 1;
+constexpr int editorMaxDigits = 6;
+
+const juce::Colour handleLineColour { 0x66ffffff };
+const juce::Colour handleColour { 0xccffffff };
+const juce::Colour highlightColour { 0xff00e5ff };
+const juce::Colour crossoverColour { 0xffffb300 };
+const juce::Colour selectedBandColour = juce::Colour (0xffffa500).withAlpha ((juce::uint8) 0x1f);
+const juce::Colour editorBackgroundColour { 0xff1d2127 };
+const juce::Colour editorTextColour { 0xffffffff };
+
+constexpr float highlightThickness = 2.0f;
+constexpr float lineThickness = 1.2f;
+constexpr float handleThickness = 1.5f;
+constexpr float plusHalfLength = 4.0f;
+
+juce::Font labelFont()
+{
+    return juce::Font (labelFontHeight, juce::Font::bold);
+}
+
+/** Built once: the lane looks the parameters up by ID on every repaint. */
+const std::array<juce::String, maxCrossovers>& crossoverIds()
+{
+    static const auto ids = []
+    {
+        std::array<juce::String, maxCrossovers> made;
+        for (size_t i = 0; i < made.size(); ++i)
+            made[i] = ParameterIds::crossoverFreqID (i);
+        return made;
+    }();
+    return ids;
+}
+} // namespace
+
+void CrossoverView::TimerImpl::timerCallback()
+{
+    view.repaint();
+}
+
+CrossoverView::CrossoverView (PluginProcessor& pluginProcessor)
+    : parameters (pluginProcessor.parameters), processor (pluginProcessor)
+{
+    frequencies.reserve ((size_t) maxCrossovers);
+    setWantsKeyboardFocus (true);
+    timer.startTimer (repaintIntervalMs);
+    loadCrossoversFromState();
+}
+
+CrossoverView::~CrossoverView() = default;
+
+//==============================================================================
+float CrossoverView::frequencyToX (float frequencyHz) const
+{
+    const auto width = (float) getWidth();
+    return juce::jlimit (0.0f, width, width * std::log (frequencyHz / lowestHz) / std::log (axisRatio));
+}
+
+float CrossoverView::xToFrequency (float x) const
+{
+    const auto proportion = juce::jlimit (0.0f, 1.0f, x / (float) getWidth());
+    return lowestHz * std::exp (std::log (axisRatio) * proportion);
+}
+
+juce::Rectangle<float> CrossoverView::getLabelBounds (int index) const
+{
+    return { frequencyToX (frequencies[(size_t) index]) + labelOffsetX, labelTop, labelWidth, labelHeight };
+}
+
+juce::Rectangle<int> CrossoverView::getEditorBounds (int index) const
+{
+    return getLabelBounds (index).toNearestInt().expanded (editorMarginX, editorMarginY);
+}
+
+int CrossoverView::findCrossoverNear (float x, float maxDistance) const
+{
+    auto found = -1;
+    auto best = maxDistance;
+    for (int i = 0; i < numCrossovers; ++i)
+    {
+        const auto distance = std::abs (x - frequencyToX (frequencies[(size_t) i]));
+        if (distance < best)
+        {
+            found = i;
+            best = distance;
+        }
+    }
+    return found;
+}
+
+void CrossoverView::moveCrossover (int index, float wantedHz, float topHz)
+{
+    const auto lower = index > 0 ? frequencies[(size_t) index - 1] + neighbourSpacingHz : lowestHz;
+    const auto upper =
+        index < numCrossovers - 1 ? frequencies[(size_t) index + 1] - neighbourSpacingHz : topHz;
+    // With neighbours closer than twice the spacing the upper bound wins, so the list stays ascending.
+    frequencies[(size_t) index] = wantedHz < lower ? lower : std::min (wantedHz, upper);
+}
+
+void CrossoverView::addCrossoverAt (float x)
+{
+    if (numCrossovers >= maxCrossovers)
+        return;
+
+    const auto frequency = xToFrequency (x);
+    frequencies.push_back (frequency);
+    std::sort (frequencies.begin(), frequencies.end());
+    numCrossovers = (int) frequencies.size();
+
+    // A drag that continues from the same press moves the new crossover.
+    for (int i = 0; i < numCrossovers; ++i)
+    {
+        if (std::abs (frequencies[(size_t) i] - frequency) < 1.0f)
+        {
+            dragIndex = i;
+            dragging = true;
+            break;
+        }
+    }
+
+    pushCrossoversToParameters();
+    repaint();
+}
+
+void CrossoverView::refreshCrossoversFromParameters()
+{
+    frequencies.clear();
+    for (const auto& id : crossoverIds())
+        if (const auto* value = parameters.getRawParameterValue (id))
+            if (const auto frequency = value->load(); frequency < ParameterIds::crossoverActiveBelowHz)
+                frequencies.push_back (frequency);
+
+    std::sort (frequencies.begin(), frequencies.end());
+    numCrossovers = (int) frequencies.size();
+}
+
+void CrossoverView::loadCrossoversFromState()
+{
+    const auto count = (int) processor.getStateProperty (ParameterIds::activeCrossoversCount, 0);
+
+    frequencies.clear();
+    for (int i = 0; i < count && i < maxCrossovers; ++i)
+        if (const auto* value = parameters.getRawParameterValue (crossoverIds()[(size_t) i]))
+            frequencies.push_back (value->load());
+
+    std::sort (frequencies.begin(), frequencies.end());
+    numCrossovers = (int) frequencies.size();
+    repaint();
+}
+
+void CrossoverView::pushCrossoversToParameters()
+{
+    for (int i = 0; i < maxCrossovers; ++i)
+    {
+        if (auto* parameter = parameters.getParameter (crossoverIds()[(size_t) i]))
+        {
+            const auto frequency =
+                i < numCrossovers ? frequencies[(size_t) i] : ParameterIds::crossoverParkedHz;
+            // Hosts see a plain edit, not a gesture; the range itself converts without snapping first.
+            parameter->setValueNotifyingHost (parameter->getNormalisableRange().convertTo0to1 (frequency));
+        }
+    }
+
+    processor.setStateProperty (ParameterIds::activeCrossoversCount, numCrossovers);
+}
+
+//==============================================================================
+void CrossoverView::paint (juce::Graphics& g)
+{
+    refreshCrossoversFromParameters();
+
+    const auto stored = (int) processor.getStateProperty (ParameterIds::selectedBand, selectedBand);
+    const auto band = juce::jlimit (0, numCrossovers, stored);
+    if (band != selectedBand)
+    {
+        selectedBand = band;
+        if (onBandSelected)
+            onBandSelected (band);
+    }
+    // Read again: the handler runs editor code, and the host may have moved parameters meanwhile.
+    refreshCrossoversFromParameters();
+
+    if (hovering && ! dragging && numCrossovers < maxCrossovers &&
+        findCrossoverNear (hoverX, grabDistance) < 0)
+        drawAddHandle (g);
+
+    drawCrossovers (g);
+    drawSelectedBand (g);
+}
+
+void CrossoverView::drawAddHandle (juce::Graphics& g) const
+{
+    const auto height = (float) getHeight();
+    const float dashes[] = { 4.0f, 4.0f };
+    g.setColour (handleLineColour);
+    g.drawDashedLine ({ hoverX, 0.0f, hoverX, height }, dashes, juce::numElementsInArray (dashes), 1.0f);
+
+    g.setColour (handleColour);
+    g.drawEllipse (juce::Rectangle<float> (2.0f * addHandleRadius, 2.0f * addHandleRadius)
+                       .withCentre ({ hoverX, addHandleY }),
+                   handleThickness);
+    g.drawLine (hoverX - plusHalfLength, addHandleY, hoverX + plusHalfLength, addHandleY, handleThickness);
+    g.drawLine (hoverX, addHandleY - plusHalfLength, hoverX, addHandleY + plusHalfLength, handleThickness);
+}
+
+void CrossoverView::drawCrossovers (juce::Graphics& g) const
+{
+    const auto height = (float) getHeight();
+    g.setFont (labelFont());
+
+    for (int i = 0; i < numCrossovers; ++i)
+    {
+        const auto frequency = frequencies[(size_t) i];
+        const auto x = frequencyToX (frequency);
+        const auto highlighted = i == dragIndex || i == highlightIndex;
+
+        g.setColour (highlighted ? highlightColour : crossoverColour);
+        g.drawLine (x, 0.0f, x, height, highlighted ? highlightThickness : lineThickness);
+
+        if (i != editingIndex)
+            g.drawText (juce::String (juce::roundToInt (frequency)) + " Hz",
+                        juce::Rectangle<int> ((int) x + (int) labelOffsetX, (int) labelTop, (int) labelWidth,
+                                              (int) labelHeight),
+                        juce::Justification::left, true);
+    }
+}
+
+void CrossoverView::drawSelectedBand (juce::Graphics& g) const
+{
+    // The list may have changed after the band was limited to it.
+    if (selectedBand < 0 || selectedBand > numCrossovers)
+        return;
+
+    const auto left = selectedBand == 0 ? 0.0f : frequencyToX (frequencies[(size_t) selectedBand - 1]);
+    const auto right = selectedBand == numCrossovers ? (float) getWidth()
+                                                     : frequencyToX (frequencies[(size_t) selectedBand]);
+    g.setColour (selectedBandColour);
+    g.fillRect (juce::Rectangle<float> (left, 0.0f, right - left, (float) getHeight()));
+}
+
+void CrossoverView::resized()
+{
+    if (frequencyEditor != nullptr && editingIndex >= 0 && editingIndex < numCrossovers)
+        frequencyEditor->setBounds (getEditorBounds (editingIndex));
+}
+
+//==============================================================================
+void CrossoverView::mouseMove (const juce::MouseEvent& event)
+{
+    hoverX = event.position.x;
+    hovering = true;
+    setMouseCursor (findCrossoverNear (hoverX, cursorDistance) >= 0 ? juce::MouseCursor::LeftRightResizeCursor
+                                                                    : juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void CrossoverView::mouseExit (const juce::MouseEvent&)
+{
+    hovering = false;
+    repaint();
+}
+
+void CrossoverView::mouseDown (const juce::MouseEvent& event)
+{
+    grabKeyboardFocus();
+    // Every press starts idle: a crossover marked by a finished double click must not follow this press.
+    dragging = false;
+    dragIndex = -1;
+    // Start from what the host holds now, not from the last repaint.
+    refreshCrossoversFromParameters();
+
+    const auto position = event.position;
+    for (int i = 0; i < numCrossovers; ++i)
+    {
+        if (getLabelBounds (i).contains (position))
+        {
+            openFrequencyEditor (i);
+            repaint();
+            return;
+        }
+    }
+
+    const auto near = findCrossoverNear (position.x, grabDistance);
+
+    if (event.mods.isRightButtonDown())
+    {
+        if (near >= 0)
+        {
+            frequencies.erase (frequencies.begin() + near);
+            numCrossovers = (int) frequencies.size();
+            pushCrossoversToParameters();
+        }
+        return;
+    }
+
+    if (near >= 0)
+    {
+        dragIndex = near;
+        dragging = true;
+        highlightIndex = near;
+    }
+    else if (hovering && numCrossovers < maxCrossovers &&
+             position.getDistanceFrom ({ hoverX, addHandleY }) <= addHandleRadius)
+    {
+        addCrossoverAt (position.x);
+    }
+    else
+    {
+        auto band = 0;
+        while (band < numCrossovers && frequencyToX (frequencies[(size_t) band]) < position.x)
+            ++band;
+
+        selectedBand = band;
+        highlightIndex = -1;
+        if (onBandSelected)
+            onBandSelected (band);
+    }
+
+    repaint();
+}
+
+void CrossoverView::mouseDrag (const juce::MouseEvent& event)
+{
+    if (! dragging)
+        return;
+
+    refreshCrossoversFromParameters();
+    // The list may have shrunk under the drag (automation, a preset): then there is nothing to move.
+    if (dragIndex < 0 || dragIndex >= numCrossovers)
+        return;
+
+    moveCrossover (dragIndex, xToFrequency (event.position.x), highestMovedHz);
+    pushCrossoversToParameters();
+    repaint();
+}
+
+void CrossoverView::mouseUp (const juce::MouseEvent&)
+{
+    dragging = false;
+    dragIndex = -1;
+    repaint();
+}
+
+void CrossoverView::mouseDoubleClick (const juce::MouseEvent& event)
+{
+    // The second press of the double click has just read the parameters.
+    if (findCrossoverNear (event.position.x, grabDistance) < 0)
+        addCrossoverAt (event.position.x);
+}
+
+void CrossoverView::mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel)
+{
+    // Not passed on to the parent: the wheel belongs to the lane.
+    refreshCrossoversFromParameters();
+    const auto index = findCrossoverNear (event.position.x, grabDistance);
+    if (index < 0)
+        return;
+
+    // One step per event, whatever its size: wheels and track pads differ too much to scale by delta.
+    const auto step =
+        (wheel.deltaY > 0.0f ? 1.0f : -1.0f) * (event.mods.isShiftDown() ? shiftStepHz : stepHz);
+    moveCrossover (index, frequencies[(size_t) index] + step, highestMovedHz);
+    highlightIndex = index;
+    pushCrossoversToParameters();
+    repaint();
+}
+
+bool CrossoverView::keyPressed (const juce::KeyPress& key)
+{
+    refreshCrossoversFromParameters();
+    if (highlightIndex < 0 || highlightIndex >= numCrossovers)
+        return false;
+
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() || mods.isAltDown())
+        return false;
+
+    const auto step = mods.isShiftDown() ? shiftStepHz : stepHz;
+    float direction = 0.0f;
+    if (key.getKeyCode() == juce::KeyPress::rightKey)
+        direction = 1.0f;
+    else if (key.getKeyCode() == juce::KeyPress::leftKey)
+        direction = -1.0f;
+    else
+        return false;
+
+    moveCrossover (highlightIndex, frequencies[(size_t) highlightIndex] + direction * step, highestMovedHz);
+    pushCrossoversToParameters();
+    repaint();
+    return true;
+}
+
+//==============================================================================
+void CrossoverView::openFrequencyEditor (int index)
+{
+    editingIndex = index;
+    highlightIndex = index;
+
+    frequencyEditor = std::make_unique<juce::TextEditor>();
+    auto& editor = *frequencyEditor;
+    addAndMakeVisible (editor);
+    editor.setBounds (getEditorBounds (index));
+    editor.setFont (labelFont());
+    editor.setJustification (juce::Justification::centred);
+    editor.setInputRestrictions (editorMaxDigits, "0123456789");
+    editor.setText (juce::String (juce::roundToInt (frequencies[(size_t) index])), false);
+    editor.setColour (juce::TextEditor::backgroundColourId, editorBackgroundColour);
+    editor.setColour (juce::TextEditor::textColourId, editorTextColour);
+    editor.setColour (juce::TextEditor::outlineColourId, highlightColour);
+    editor.setColour (juce::TextEditor::focusedOutlineColourId, highlightColour);
+    editor.onReturnKey = [this] { commitFrequencyEdit(); };
+    editor.onFocusLost = [this] { commitFrequencyEdit(); };
+    editor.onEscapeKey = [this] { closeFrequencyEditor(); };
+    editor.selectAll();
+    editor.grabKeyboardFocus();
+}
+
+void CrossoverView::commitFrequencyEdit()
+{
+    if (editingIndex < 0 || frequencyEditor == nullptr)
+        return;
+
+    const auto typedHz = frequencyEditor->getText().getFloatValue();
+    refreshCrossoversFromParameters();
+    // The list may have shrunk while the editor was open: then the typed value names no crossover.
+    if (typedHz > 0.0f && editingIndex < numCrossovers)
+    {
+        moveCrossover (editingIndex, typedHz, highestTypedHz);
+        pushCrossoversToParameters();
+    }
+
+    closeFrequencyEditor();
+}
+
+void CrossoverView::closeFrequencyEditor()
+{
+    editingIndex = -1;
+    if (frequencyEditor != nullptr)
+        frequencyEditor->setVisible (false);
+
+    // Deleted later, never inside the editor's own callback; and only the editor this call closed,
+    // not one opened since.
+    juce::MessageManager::callAsync (
+        [lane = juce::Component::SafePointer<CrossoverView> (this),
+         closed = juce::Component::SafePointer<juce::TextEditor> (frequencyEditor.get())]
+        {
+            if (lane != nullptr && closed != nullptr && lane->frequencyEditor.get() == closed.getComponent())
+                lane->frequencyEditor.reset();
+        });
+
+    repaint();
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/PluginProcessor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+/** Transparent lane over the spectrum analyser: shows the active crossovers on a logarithmic
+    20 Hz ... 22 kHz axis, lets the user add, drag, remove, nudge and type them, and picks the band the
+    band strip shows. The only editor code that writes the crossover parameters. Message thread. */
+class CrossoverView : public juce::Component
+{
+public:
+    explicit CrossoverView (PluginProcessor& pluginProcessor);
+    ~CrossoverView() override;
+
+    //==============================================================================
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseMove (const juce::MouseEvent& event) override;
+    void mouseExit (const juce::MouseEvent& event) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseDrag (const juce::MouseEvent& event) override;
+    void mouseUp (const juce::MouseEvent& event) override;
+    void mouseDoubleClick (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    /** Called with the 0-based band when the lane selects one (a press on a band, or a stored band
+        brought back into range). */
+    std::function<void (int)> onBandSelected;
+    /** Selected band, 0 ... number of crossovers. */
+    int selectedBand = 0;
+
+private:
+    /** Repaints the lane at a fixed period, so automation and preset loads show up. */
+    class TimerImpl : public juce::Timer
+    {
+    public:
+        explicit TimerImpl (CrossoverView& viewToRepaint) : view (viewToRepaint) {}
+        void timerCallback() override;
+
+    private:
+        CrossoverView& view;
+        JUCE_DECLARE_NON_COPYABLE (TimerImpl)
+    };
+
+    float frequencyToX (float frequencyHz) const;
+    float xToFrequency (float x) const;
+    juce::Rectangle<float> getLabelBounds (int index) const;
+    juce::Rectangle<int> getEditorBounds (int index) const;
+    /** Index of the crossover whose line is closest to x and closer than maxDistance, else -1. */
+    int findCrossoverNear (float x, float maxDistance) const;
+    /** Moves crossover index towards wantedHz, kept 20 Hz from its neighbours and within 20 Hz ... topHz. */
+    void moveCrossover (int index, float wantedHz, float topHz);
+    void addCrossoverAt (float x);
+    void refreshCrossoversFromParameters();
+    void loadCrossoversFromState();
+    void pushCrossoversToParameters();
+    void openFrequencyEditor (int index);
+    void commitFrequencyEdit();
+    void closeFrequencyEditor();
+    void drawAddHandle (juce::Graphics& g) const;
+    void drawCrossovers (juce::Graphics& g) const;
+    void drawSelectedBand (juce::Graphics& g) const;
+
+    juce::AudioProcessorValueTreeState& parameters;
+    /** Only for the locked accessors of the state tree's own properties. */
+    PluginProcessor& processor;
+    std::vector<float> frequencies; // active crossovers in Hz, ascending
+    int numCrossovers = 0;
+    float hoverX = 0.0f;
+    bool hovering = false;
+    bool dragging = false;
+    int dragIndex = -1;
+    int highlightIndex = -1;
+    std::unique_ptr<juce::TextEditor> frequencyEditor;
+    int editingIndex = -1;
+    // Last member, so it stops before anything it repaints is destroyed.
+    TimerImpl timer { *this };
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CrossoverView)
+};
