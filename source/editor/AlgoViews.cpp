@@ -10,10 +10,10 @@ using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
 constexpr int knobSize = 70;
 constexpr int knobTop = 20;
-const juce::Rectangle<int> firstKnobBounds{ 0, knobTop, knobSize, knobSize };
-const juce::Rectangle<int> secondKnobBounds{ knobSize, knobTop, knobSize, knobSize };
-const juce::Rectangle<int> effectButtonBounds{ 160, 20, 50, 24 };
-const juce::Rectangle<int> clipButtonBounds{ 160, 50, 50, 24 };
+const juce::Rectangle<int> firstKnobBounds { 0, knobTop, knobSize, knobSize };
+const juce::Rectangle<int> secondKnobBounds { knobSize, knobTop, knobSize, knobSize };
+const juce::Rectangle<int> effectButtonBounds { 160, 20, 50, 24 };
+const juce::Rectangle<int> clipButtonBounds { 160, 50, 50, 24 };
 
 /** "Bypass" gives the look-and-feel's orange toggle style; one click flips the switch. */
 void addSwitch (juce::Component& owner, juce::TextButton& button, const juce::String& text)

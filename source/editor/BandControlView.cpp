@@ -7,7 +7,7 @@ namespace
 {
 constexpr float titleFontHeight = 16.0f;
 const juce::Colour titleColour = juce::Colours::orange.withAlpha ((juce::uint8) 0xcc);
-const juce::Colour backgroundColour{ 0xff181a1d };
+const juce::Colour backgroundColour { 0xff181a1d };
 const juce::Colour outlineColour = juce::Colours::white.withAlpha ((juce::uint8) 0x12);
 constexpr float cornerSize = 4.0f;
 /** Between title and INPUT, chooser and panel, equaliser, MIX and OUTPUT. */
@@ -32,17 +32,17 @@ enum AlgorithmId
     tubeId = 3
 };
 
-const juce::Rectangle<int> titleBounds{ 10, 10, 100, 24 };
-const juce::Rectangle<int> algoEditorBounds{ 150, 10, 120, 24 };
-const juce::Rectangle<int> algoViewBounds{ 150, 40, 250, 90 };
-const juce::Rectangle<int> inputBounds{ 20, 60, 70, 70 };
-const juce::Rectangle<int> eqButtonBounds{ 490, 10, 30, 24 };
-const juce::Rectangle<int> eqTypeBounds{ 540, 10, 120, 24 };
-const juce::Rectangle<int> freqBounds{ 470, 60, 70, 70 };
-const juce::Rectangle<int> gainBounds{ 540, 60, 70, 70 };
-const juce::Rectangle<int> qBounds{ 610, 60, 70, 70 };
-const juce::Rectangle<int> mixBounds{ 720, 60, 70, 70 };
-const juce::Rectangle<int> outputBounds{ 790, 60, 70, 70 };
+const juce::Rectangle<int> titleBounds { 10, 10, 100, 24 };
+const juce::Rectangle<int> algoEditorBounds { 150, 10, 120, 24 };
+const juce::Rectangle<int> algoViewBounds { 150, 40, 250, 90 };
+const juce::Rectangle<int> inputBounds { 20, 60, 70, 70 };
+const juce::Rectangle<int> eqButtonBounds { 490, 10, 30, 24 };
+const juce::Rectangle<int> eqTypeBounds { 540, 10, 120, 24 };
+const juce::Rectangle<int> freqBounds { 470, 60, 70, 70 };
+const juce::Rectangle<int> gainBounds { 540, 60, 70, 70 };
+const juce::Rectangle<int> qBounds { 610, 60, 70, 70 };
+const juce::Rectangle<int> mixBounds { 720, 60, 70, 70 };
+const juce::Rectangle<int> outputBounds { 790, 60, 70, 70 };
 
 /** The panel class is fixed by id; the algorithm table's order does not matter here. */
 std::unique_ptr<AlgoInterface> makePanel (int algorithmId)

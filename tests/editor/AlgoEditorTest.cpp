@@ -32,7 +32,7 @@ struct Chooser
 
     PluginProcessor processor;
     AlgoEditor chooser;
-    HostProbe probe{ processor };
+    HostProbe probe { processor };
     int changes = 0;
 };
 } // namespace
@@ -51,7 +51,7 @@ TEST (AlgoEditor, MenuHasOneHeadingPerCategoryAndAlgorithmIdsAsItemIds)
     for (juce::PopupMenu::MenuItemIterator it (*chooser.getRootMenu()); it.next();)
         entries.push_back ({ it.getItem().text, it.getItem().isSectionHeader, it.getItem().itemID });
 
-    const std::vector<Entry> expected{ { "Saturation", true, 0 },
+    const std::vector<Entry> expected { { "Saturation", true, 0 },
                                        { "Soft Clip", false, 1 },
                                        { "Tube", false, 3 },
                                        { "Loudness", true, 0 },

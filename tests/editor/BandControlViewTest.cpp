@@ -24,8 +24,8 @@ struct StripFixture
     StripFixture() { strip.setBounds (0, 0, stripWidth, stripHeight); }
 
     PluginProcessor processor;
-    HostProbe probe{ processor };
-    BandControlView strip{ processor.parameters };
+    HostProbe probe { processor };
+    BandControlView strip { processor.parameters };
 };
 
 AlgoInterface* panelOf (BandControlView& strip)
@@ -454,7 +454,7 @@ TEST (BandControlView, PaintsBackdropAndThreeSeparators)
 {
     StripFixture fixture;
     const auto image = paintToImage (fixture.strip);
-    const juce::Colour backdrop{ 0xff181a1d };
+    const juce::Colour backdrop { 0xff181a1d };
     const auto separator = backdrop.overlaidWith (juce::Colours::white.withAlpha ((juce::uint8) 0x12));
 
     for (const int x : { 120, 450, 700 })

@@ -137,7 +137,7 @@ private:
         juce::AudioProcessorParameter* parameter;
         float value;
     };
-    static inline thread_local HostChange hostChange{ nullptr, 0.0f };
+    static inline thread_local HostChange hostChange { nullptr, 0.0f };
 };
 
 /** Every parameter's normalised value by ID. */
