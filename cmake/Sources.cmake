@@ -17,5 +17,9 @@ set(ZELMORTIX_SOURCES
 
     source/editor/StepWheelSlider.cpp
     source/editor/FilmstripView.cpp
+    source/editor/KnobSetup.cpp
     source/editor/CrossoverView.cpp
+    source/editor/AlgoEditor.cpp
+    source/editor/AlgoViews.cpp
+    source/editor/BandControlView.cpp
 )

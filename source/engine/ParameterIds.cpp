@@ -8,6 +8,7 @@ const juce::String masterVolume { "master_volume" };
 const juce::String presetId { "preset_id" };
 const juce::String defaultPresetName { "Default" };
 const juce::StringArray oversamplingChoices { "None", "2x", "4x", "8x", "16x" };
+const juce::StringArray eqTypeChoices { "Band", "Low Pass", "High Pass", "Low Shelf", "High Shelf" };
 const juce::Identifier selectedBand { "selectedBand" };
 const juce::Identifier activeCrossoversCount { "activeCrossoversCount" };
 

@@ -12,6 +12,8 @@ extern const juce::String masterVolume;
 extern const juce::String presetId;
 extern const juce::String defaultPresetName;
 extern const juce::StringArray oversamplingChoices;
+/** The band equaliser types, in choice-index order. */
+extern const juce::StringArray eqTypeChoices;
 
 /** The state tree's own properties that the editor keeps (saved with the state). */
 extern const juce::Identifier selectedBand;

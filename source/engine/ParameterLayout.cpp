@@ -42,9 +42,7 @@ void addBand (Layout& layout, juce::uint64 b)
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (bandEffectActiveID (b)), name + "Effect Active", true));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (bandClipID (b)), name + "Clip", true));
     layout.add (std::make_unique<juce::AudioParameterBool> (idFor (bandEqActiveID (b)), name + "EQ Active", false));
-    layout.add (std::make_unique<juce::AudioParameterChoice> (
-        idFor (bandEqTypeID (b)), name + "EQ Type",
-        juce::StringArray { "Band", "Low Pass", "High Pass", "Low Shelf", "High Shelf" }, 0));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (idFor (bandEqTypeID (b)), name + "EQ Type", eqTypeChoices, 0));
     addFloat (layout, bandEqFreqID (b), name + "EQ Frequency", centredRange (20.0f, 20000.0f, 1.0f, 1000.0f), 1000.0f, "Hz");
     addFloat (layout, bandEqGainID (b), name + "EQ Gain", linearRange (-48.0f, 12.0f, 0.1f), 0.0f, "dB");
     addFloat (layout, bandEqQualityID (b), name + "EQ Q", centredRange (0.1f, 18.0f, 0.01f, 0.71f), 0.71f, {});
