@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ProcessorHelpers;
 
 namespace
@@ -36,8 +38,16 @@ void expectDelayedCopy (const juce::AudioBuffer<float>& output, const juce::Audi
 
 TEST (BlockProcessing, OversamplingChoiceRoundsAndClampsTheRawValue)
 {
-    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 2.0f, 2 }, { 2.5f, 2 }, { 3.5f, 4 },
-                                            { 4.0f, 4 }, { 7.0f, 4 }, { -3.0f, 0 }, { 1.2f, 1 } };
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> cases[] = {
+        { 0.0f, 0 },      { 2.0f, 2 },
+        { 2.5f, 2 },      { 3.5f, 4 },
+        { 4.0f, 4 },      { 7.0f, 4 },
+        { -3.0f, 0 },     { 1.2f, 1 },
+        { 3.0e9f, 4 },    { 1.0e30f, 4 },
+        { -1.0e30f, 0 },  { infinity, 4 },
+        { -infinity, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 },
+    };
     PluginProcessor processor;
     prepare (processor, rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
