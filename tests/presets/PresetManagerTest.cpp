@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace PresetTestSupport;
@@ -432,17 +430,12 @@ TEST_F (PresetManagerTest, SaveThatCannotWriteEverythingKeepsTheOldFile)
     presets().setPresetName ("A much longer name that makes the new blob differ from the old one");
 
     // Files may grow to only 100 bytes: the write of the new blob fails part-way.
-    rlimit previous{};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-
-    const auto saved = presets().savePreset (target);
-
-    setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    bool saved = true;
+    {
+        const ScopedFileSizeLimit limit (100);
+        ASSERT_TRUE (limit.isActive());
+        saved = presets().savePreset (target);
+    }
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (contentOf (target), oldContent);
