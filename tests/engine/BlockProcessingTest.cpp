@@ -66,7 +66,8 @@ TEST (BlockProcessing, FactorChangeDuringPlaybackReportsLatencyAsynchronously)
 {
     PluginProcessor processor;
     prepare (processor, rate, blockSize);
-    pumpMessages (10);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor.latencyReportRelay.isPending(); }));
+    dispatchPendingMessages();
     ASSERT_EQ (processor.getLatencySamples(), 0);
 
     setPlain (processor, "oversampling", 3.0f);
@@ -150,7 +151,7 @@ TEST (BlockProcessing, BypassStillFollowsTheOversamplingChoice)
     setPlain (processor, "oversampling", 4.0f);
     auto buffer = noise (2, blockSize, 0.5f);
     processOne (processor, buffer);
-    pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; }));
 
     EXPECT_EQ (processor.oversamplingIndex, 4);
     EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 4));
@@ -184,7 +185,7 @@ TEST (BlockProcessing, ZeroSampleBlockStillSwitchesTheFactor)
 
     setPlain (processor, "bypass", 1.0f);
     processOne (processor, empty);
-    pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; }));
     EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 1));
 }
 

@@ -164,8 +164,9 @@ TEST (ProcessorLifecycle, LatencyIsReportedSynchronouslyAtPreparePerFactor)
             EXPECT_GT (expected, 0);
 
         prepare (processor, 48000.0, 512);
-        pumpMessagesUntil ([&] { return ! processor.latencyReportRelay.isPending() && ! processor.isUpdatePending(); });
-        pumpMessages (20);
+        EXPECT_TRUE (pumpMessagesUntil (
+            [&] { return ! processor.latencyReportRelay.isPending() && ! processor.isUpdatePending(); }));
+        dispatchPendingMessages();
         EXPECT_EQ (listener.notifications, index == 0 ? 0 : 1) << "a second prepare reports nothing new";
         processor.removeListener (&listener);
     }
