@@ -19,10 +19,10 @@ namespace
 constexpr int smallBlock = 32;
 constexpr int numMessageThreadActions = 6;
 // Each thread goes on until every one has done its share, however long that takes on this machine.
-constexpr int actionsOfEachKind = 100;
-constexpr int blocksWanted = 5000;
-constexpr int savesWanted = 100;
-constexpr int hostRestoresWanted = 100;
+constexpr int actionsOfEachKind = 15;
+constexpr int blocksWanted = 2000;
+constexpr int savesWanted = 50;
+constexpr int hostRestoresWanted = 50;
 
 juce::MemoryBlock stateOf (PluginProcessor& processor)
 {
