@@ -134,6 +134,7 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
             }
             case 3:
                 processor.editorOpen = ! processor.editorOpen.load();
+                processor.setStateProperty (ParameterIds::selectedBand, random.nextInt (6));
                 break;
             case 4:
                 processor.presetManager.loadPreset (random.nextInt (processor.presetManager.presetFiles.size()));
@@ -144,8 +145,9 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
                 break;
         }
         ++actionsDone[(size_t) action];
-        // The editor reads the name while the host thread may be replacing the state.
+        // The editor reads the name and its properties while the host thread may be replacing the state.
         EXPECT_FALSE (processor.presetManager.getPresetName().isEmpty());
+        EXPECT_LT ((int) processor.getStateProperty (ParameterIds::selectedBand, 0), 6);
         pumpMessages (1);
     }
     const auto finished = everyoneHasDoneTheirShare();
