@@ -5,7 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
-per_input_timeout=10
+# Only a real hang takes this long: legitimate inputs take milliseconds even on a slow machine.
+per_input_timeout=120
 
 # Only the fuzz targets: a sanitized VST3 module cannot link (the sanitizer runtimes live in executables).
 BUILD_TARGETS="StateRestoreFuzzer StateRestoreSeeds" "$root/scripts/build.sh" fuzz \

@@ -2,6 +2,7 @@
 
 #include "Algorithms.h"
 #include "FilterFrequency.h"
+#include "SafeConversion.h"
 
 namespace
 {
@@ -96,7 +97,7 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
     const auto b = (size_t) band;
 
     ShaperSettings settings;
-    settings.algorithmId = juce::roundToInt (bandValue (kindAlgo, band, 0.0f));
+    settings.algorithmId = SafeConversion::rounded (bandValue (kindAlgo, band, 0.0f));
     settings.clip = bandValue (kindClip, band, 0.0f);
     settings.inputDb = bandValue (kindInput, band, 0.0f);
     settings.inputGain = juce::Decibels::decibelsToGain (settings.inputDb);
@@ -131,7 +132,7 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
         const auto frequency = FilterFrequency::limitForRate (bandValue (kindEqFreq, band, 0.0f), sampleRate);
         const auto quality = juce::jmax (bandValue (kindEqQuality, band, fallbackEqQuality), minimumEqQuality);
         const auto gain = juce::Decibels::decibelsToGain (bandValue (kindEqGain, band, 0.0f));
-        const auto type = juce::roundToInt (bandValue (kindEqType, band, 0.0f));
+        const auto type = SafeConversion::rounded (bandValue (kindEqType, band, 0.0f));
         const auto coefficients = makeEqCoefficients (type, sampleRate, frequency, quality, gain);
 
         jassert (numChannels <= (int) eqFilters[b].size());

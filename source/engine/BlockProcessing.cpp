@@ -1,10 +1,19 @@
 #include "PluginProcessor.h"
 
+#include "SafeConversion.h"
+
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    const auto chosenIndex = juce::jlimit (0, maxOversamplingIndex, juce::roundToInt (oversamplingValue->load()));
+    // Hosts and validators do process before preparing: without oversamplers there is nothing to run.
+    if (oversamplers.empty())
+    {
+        buffer.clear();
+        return;
+    }
+
+    const auto chosenIndex = chosenOversamplingIndex();
     if (chosenIndex != oversamplingIndex)
         setOversamplingFactor (chosenIndex);
 

@@ -1,10 +1,14 @@
 #include "PluginProcessor.h"
 
+#include "SafeConversion.h"
+
 namespace
 {
 constexpr std::array<float, 5> slopeDbPerOctaveChoices { 0.0f, 1.5f, 3.0f, 4.5f, 6.0f };
 constexpr float dcBlockerCutoffHz = 1.5f;
 constexpr size_t biquadOrder = 2;
+// Hosts cache program lists, so the one program keeps this name whichever preset is loaded.
+constexpr const char* programName = "Default";
 
 using IdMaker = juce::String (*) (juce::uint64);
 
@@ -22,7 +26,7 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      parameters (*this, nullptr, "Parameters", createParameterLayout()),
+      parameters (*this, nullptr, stateType, createParameterLayout()),
       presetManager (*this, parameters, stateLock)
 {
     bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
@@ -103,7 +107,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 
     bypassDelay.prepare (numChannels, largestLatency, blockSize);
 
-    setOversamplingFactor (juce::jlimit (0, maxOversamplingIndex, juce::roundToInt (oversamplingValue->load())));
+    setOversamplingFactor (chosenOversamplingIndex());
     setLatencySamples (oversamplingLatency.load());
 
     dcFilter.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) numChannels });
@@ -123,7 +127,10 @@ bool PluginProcessor::hasEditor() const { return true; }
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram (int) {}
-const juce::String PluginProcessor::getProgramName (int) { return {}; }
+const juce::String PluginProcessor::getProgramName (int index)
+{
+    return index == 0 ? programName : juce::String();
+}
 void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -141,7 +148,8 @@ void PluginProcessor::parameterChanged (const juce::String& parameterID, float n
     if (parameterID != ParameterIds::spectrumSlope)
         return;
 
-    const auto index = juce::jlimit (0, (int) slopeDbPerOctaveChoices.size() - 1, (int) newValue);
+    const auto index =
+        SafeConversion::truncatedWithin (newValue, 0, (int) slopeDbPerOctaveChoices.size() - 1);
     spectrumAnalyzer.slopeDbPerOctave = slopeDbPerOctaveChoices[(size_t) index];
 }
 
@@ -155,6 +163,11 @@ void PluginProcessor::setStateProperty (const juce::Identifier& name, const juce
 {
     const juce::ScopedLock lock (stateLock);
     parameters.state.setProperty (name, newValue, nullptr);
+}
+
+int PluginProcessor::chosenOversamplingIndex() const
+{
+    return SafeConversion::roundedWithin (oversamplingValue->load(), 0, maxOversamplingIndex);
 }
 
 float PluginProcessor::rawValueOr (const std::atomic<float>* value, float fallback)

@@ -51,6 +51,8 @@ public:
     /** The smoothed gains ramp over this long at the oversampled rate. */
     static constexpr double smoothingSeconds = 0.02;
     static constexpr int latencyPollIntervalMs = 10;
+    /** Type of the parameter state's tree: the root tag of every state blob. */
+    static constexpr const char* stateType = "Parameters";
 
     PluginProcessor();
     ~PluginProcessor() override;
@@ -90,6 +92,8 @@ public:
     void setOversamplingFactor (int index);
     /** The block function's work on a block that fits the prepared size and layout. Audio thread. */
     void processPreparedBlock (juce::AudioBuffer<float>& buffer);
+    /** The oversampler index that the "oversampling" value asks for, 0 to 4. */
+    int chosenOversamplingIndex() const;
     /** Host rate times the factor in use. */
     double oversampledRate() const;
     /** Feeds analyser and meter while an editor is open. Audio thread. */

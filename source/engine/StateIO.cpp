@@ -169,7 +169,8 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
-    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+    // The fixed name, not the tree's current type: a restore on another thread may be replacing the tree.
+    if (xml == nullptr || ! xml->hasTagName (stateType))
         return;
 
     editorWidth = xml->getIntAttribute (editorWidthProperty, editorWidth);

@@ -1,4 +1,5 @@
 #include "Preset.h"
+#include "FileReplacement.h"
 #include "PresetFolders.h"
 
 #include "engine/ParameterIds.h"
@@ -17,27 +18,6 @@ int countItems (const juce::PopupMenu& menu)
         if (!it.getItem().isSeparator)
             ++count;
     return count;
-}
-
-// Like File::replaceWithData (hidden temporary file beside the target, then moved over it), but
-// the temporary file must hold every byte first: replaceWithData also moves a short write (a full
-// disk, a size limit) over the target, which loses the old preset and leaves a truncated one.
-bool replaceFileKeepingOldOnFailure (const juce::File& target, const juce::MemoryBlock& data)
-{
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream stream (temporary.getFile());
-        if (!stream.openedOk() || !stream.write (data.getData(), data.getSize()))
-            return false;
-
-        stream.flush();
-        if (stream.getStatus().failed())
-            return false;
-    }
-
-    return temporary.getFile().getSize() == (juce::int64)data.getSize() &&
-           temporary.overwriteTargetFileWithTemporary();
 }
 
 // Upper-cased character by character, so an underscore sorts after every letter.
@@ -72,6 +52,8 @@ Preset::~Preset()
 //==============================================================================
 juce::String Preset::getPresetName() const
 {
+    // A host may restore, and so replace the tree, on another thread meanwhile.
+    const juce::ScopedLock lock (stateLock);
     return parameters.state.getProperty (ParameterIds::presetId, ParameterIds::defaultPresetName).toString();
 }
 
@@ -83,6 +65,7 @@ void Preset::setPresetName (const juce::String& name)
 
 void Preset::ensurePresetName()
 {
+    const juce::ScopedLock lock (stateLock);
     if (!parameters.state.hasProperty (ParameterIds::presetId))
         setPresetName (ParameterIds::defaultPresetName);
 }
@@ -248,7 +231,7 @@ bool Preset::savePreset (const juce::File& file)
     processor.getStateInformation (blob);
 
     // An empty state is no preset: refuse it rather than leave an empty file.
-    if (blob.isEmpty() || !replaceFileKeepingOldOnFailure (target, blob))
+    if (blob.isEmpty() || ! FileReplacement::replaceKeepingOldOnFailure (target, blob))
         return false;
 
     setPresetName (target.getFileNameWithoutExtension());

@@ -12,7 +12,8 @@
 class Preset : public juce::ValueTree::Listener, public juce::AsyncUpdater
 {
 public:
-    /** stateLock guards writes to the state tree's properties against a concurrent state save. */
+    /** stateLock guards every read and write of the state tree's properties against a concurrent state
+        save or restore on another thread. */
     Preset (juce::AudioProcessor& processor, juce::AudioProcessorValueTreeState& parameters,
             juce::CriticalSection& stateLock);
     ~Preset() override;

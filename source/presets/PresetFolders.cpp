@@ -1,4 +1,5 @@
 #include "PresetFolders.h"
+#include "FileReplacement.h"
 #include "Preset.h"
 
 #include <BinaryData.h>
@@ -7,6 +8,53 @@ namespace
 {
 // The factory content belongs to this release: a marker with any other text unpacks it again.
 const juce::String factoryContentVersion{JucePlugin_VersionString};
+
+bool factoryContentIsCurrent (const juce::File& root)
+{
+    return root.getChildFile (PresetFolders::versionMarker).loadFileAsString() == factoryContentVersion;
+}
+
+// True when a folder below the root, down to and including this one, is a link.
+bool leadsThroughLink (const juce::File& root, juce::File folder)
+{
+    for (; folder.isAChildOf (root); folder = folder.getParentDirectory())
+        if (folder.isSymbolicLink())
+            return true;
+
+    return false;
+}
+
+// ZipFile::uncompressTo neither checks that a file was written whole nor refuses a linked folder
+// before it has deleted the file it then does not replace. Here a file is written whole beside its
+// target first and only then moved over it, so a failed entry leaves the old file (or none).
+bool unpackEntry (juce::ZipFile& archive, int index, const juce::File& root)
+{
+    const auto& entry = *archive.getEntry (index);
+    const auto path = entry.filename.replaceCharacter ('\\', '/');
+    if (path.isEmpty())
+        return true;
+
+    const auto target = root.getChildFile (path);
+    if (! target.isAChildOf (root))
+        return false;
+
+    const auto isFolder = path.endsWithChar ('/');
+    const auto folder = isFolder ? target : target.getParentDirectory();
+    if (leadsThroughLink (root, folder) || ! folder.createDirectory())
+        return false;
+
+    if (isFolder)
+        return true;
+
+    const std::unique_ptr<juce::InputStream> stream{ archive.createStreamForEntry (index) };
+    juce::MemoryBlock content;
+    if (stream == nullptr || (juce::int64) stream->readIntoMemoryBlock (content) != entry.uncompressedSize ||
+        ! FileReplacement::replaceKeepingOldOnFailure (target, content))
+        return false;
+
+    target.setLastModificationTime (entry.fileTime);
+    return true;
+}
 } // namespace
 
 juce::File Preset::getPresetsRoot()
@@ -19,9 +67,8 @@ juce::File Preset::getPresetsRoot()
 void Preset::installFactoryPresets()
 {
     const auto root = getPresetsRoot();
-    const auto marker = root.getChildFile (PresetFolders::versionMarker);
 
-    if (marker.loadFileAsString() == factoryContentVersion)
+    if (factoryContentIsCurrent (root))
         return;
 
     // Read in place from the module's memory; the archive does not own the stream.
@@ -30,8 +77,11 @@ void Preset::installFactoryPresets()
     juce::ZipFile archive (archiveData);
 
     // A partial unpack leaves the marker alone, so the next construction tries again.
-    if (archive.uncompressTo (root, true).wasOk())
-        marker.replaceWithText (factoryContentVersion);
+    for (int i = 0; i < archive.getNumEntries(); ++i)
+        if (! unpackEntry (archive, i, root))
+            return;
+
+    root.getChildFile (PresetFolders::versionMarker).replaceWithText (factoryContentVersion);
 }
 
 void Preset::createUserPresets()
@@ -43,9 +93,17 @@ void Preset::createUserPresets()
     if (user.exists())
         return;
 
+    // After a failed first unpack there is no default preset to copy: seed once an unpack went through
+    // whole, rather than leave "User" empty for good.
+    if (! factoryContentIsCurrent (root))
+        return;
+
     user.createDirectory();
-    const auto source = root.getChildFile (PresetFolders::defaultPresetFile);
+    juce::MemoryBlock source;
+    if (! root.getChildFile (PresetFolders::defaultPresetFile).loadFileAsData (source))
+        return;
 
     for (const auto* name : PresetFolders::seededUserPresets)
-        source.copyFileTo (user.getChildFile (juce::String (name) + "." + PresetFolders::presetExtension));
+        FileReplacement::replaceKeepingOldOnFailure (
+            user.getChildFile (juce::String (name) + "." + PresetFolders::presetExtension), source);
 }

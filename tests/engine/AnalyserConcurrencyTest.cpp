@@ -65,8 +65,7 @@ TEST (AnalyserConcurrency, AudioThreadFeedsWhileTheMessageThreadTicksAndPaints)
     analyser.setSize (400, 200);
     meter.setSize (40, 200);
 
-    std::atomic<bool> running { true };
-    std::atomic<int> blocksPushed { 0 };
+    std::atomic<bool> running{ true };
 
     std::thread audioThread (
         [&]
@@ -78,7 +77,6 @@ TEST (AnalyserConcurrency, AudioThreadFeedsWhileTheMessageThreadTicksAndPaints)
                 fillSine (buffer, sampleIndex);
                 analyser.pushBuffer (buffer);
                 meter.pushBuffer (buffer);
-                blocksPushed.fetch_add (1);
                 std::this_thread::yield();
             }
         });
@@ -86,19 +84,25 @@ TEST (AnalyserConcurrency, AudioThreadFeedsWhileTheMessageThreadTicksAndPaints)
     // Far from the sine a correct block reads near the floor; a torn copy would splatter up to here.
     const auto farPoint = nearestPoint (sineHz / 8.0);
     const auto sinePoint = nearestPoint (sineHz);
-    auto updatesChecked = 0;
+    const auto updatesMade = [&analyser] { return (int) (analyser.clockMs / 250.0); };
 
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
-    while (juce::Time::getMillisecondCounter() < end)
+    // A dozen 15 dB updates take the start-up 0 dB display down to what the sine gives; every update
+    // after those is checked. The loop runs until enough have been, however long that takes here.
+    constexpr int settlingUpdates = 12;
+    constexpr int updatesToCheck = 20;
+    auto updatesChecked = 0;
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) hangTimeoutMs;
+
+    while (updatesChecked < updatesToCheck && juce::Time::getMillisecondCounter() < giveUpAt)
     {
         pumpMessages (5); // the real timers
+        const auto before = updatesMade();
         analyser.timerCallback();
         meter.timerCallback();
         paintToImage (analyser);
         paintToImage (meter);
 
-        // A dozen 15 dB updates take the start-up 0 dB display down to what the sine gives.
-        if (analyser.clockMs > 250.0 * 12)
+        if (updatesMade() > before && updatesMade() > settlingUpdates)
         {
             ++updatesChecked;
             EXPECT_LT (analyser.level (farPoint), -80.0f);
@@ -108,8 +112,7 @@ TEST (AnalyserConcurrency, AudioThreadFeedsWhileTheMessageThreadTicksAndPaints)
     running = false;
     audioThread.join();
 
-    EXPECT_GT (blocksPushed.load(), 100);
-    EXPECT_GT (updatesChecked, 10);
+    ASSERT_EQ (updatesChecked, updatesToCheck) << "the audio thread stopped delivering";
     EXPECT_NEAR (analyser.level (sinePoint), 0.0f, 1.5f); // the point may stand beside the bin
     EXPECT_EQ (meter.shownChannels(), 2);
     EXPECT_NEAR (meter.hold (0), 0.0f, 1e-3);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ProcessorHelpers;
 
 namespace
@@ -36,8 +38,16 @@ void expectDelayedCopy (const juce::AudioBuffer<float>& output, const juce::Audi
 
 TEST (BlockProcessing, OversamplingChoiceRoundsAndClampsTheRawValue)
 {
-    const std::pair<float, int> cases[] = { { 0.0f, 0 }, { 2.0f, 2 }, { 2.5f, 2 }, { 3.5f, 4 },
-                                            { 4.0f, 4 }, { 7.0f, 4 }, { -3.0f, 0 }, { 1.2f, 1 } };
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, int> cases[] = {
+        { 0.0f, 0 },      { 2.0f, 2 },
+        { 2.5f, 2 },      { 3.5f, 4 },
+        { 4.0f, 4 },      { 7.0f, 4 },
+        { -3.0f, 0 },     { 1.2f, 1 },
+        { 3.0e9f, 4 },    { 1.0e30f, 4 },
+        { -1.0e30f, 0 },  { infinity, 4 },
+        { -infinity, 0 }, { std::numeric_limits<float>::quiet_NaN(), 0 },
+    };
     PluginProcessor processor;
     prepare (processor, rate, blockSize);
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -56,7 +66,8 @@ TEST (BlockProcessing, FactorChangeDuringPlaybackReportsLatencyAsynchronously)
 {
     PluginProcessor processor;
     prepare (processor, rate, blockSize);
-    pumpMessages (10);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor.latencyReportRelay.isPending(); }));
+    dispatchPendingMessages();
     ASSERT_EQ (processor.getLatencySamples(), 0);
 
     setPlain (processor, "oversampling", 3.0f);
@@ -140,7 +151,7 @@ TEST (BlockProcessing, BypassStillFollowsTheOversamplingChoice)
     setPlain (processor, "oversampling", 4.0f);
     auto buffer = noise (2, blockSize, 0.5f);
     processOne (processor, buffer);
-    pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; }));
 
     EXPECT_EQ (processor.oversamplingIndex, 4);
     EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 4));
@@ -174,7 +185,7 @@ TEST (BlockProcessing, ZeroSampleBlockStillSwitchesTheFactor)
 
     setPlain (processor, "bypass", 1.0f);
     processOne (processor, empty);
-    pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; });
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return processor.getLatencySamples() != 0; }));
     EXPECT_EQ (processor.getLatencySamples(), expectedLatency (processor, 1));
 }
 

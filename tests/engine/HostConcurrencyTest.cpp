@@ -1,12 +1,15 @@
 // What hosts do at once: an audio thread processing small blocks, the message thread automating,
-// restoring states, loading presets and opening the editor, and an autosave thread saving the state.
-// Run under ThreadSanitizer in CI; here it checks that the audio stays finite and the last restore wins.
+// restoring states, loading presets and opening the editor, a host thread restoring states too, and an
+// autosave thread saving the state. Run under ThreadSanitizer in CI; here it checks that the audio stays
+// finite and the last restore wins.
 
 #include "MessagePump.h"
 #include "ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <thread>
 
 using namespace ProcessorHelpers;
@@ -14,7 +17,12 @@ using namespace ProcessorHelpers;
 namespace
 {
 constexpr int smallBlock = 32;
-constexpr int stressMilliseconds = 3000;
+constexpr int numMessageThreadActions = 6;
+// Each thread goes on until every one has done its share, however long that takes on this machine.
+constexpr int actionsOfEachKind = 15;
+constexpr int blocksWanted = 2000;
+constexpr int savesWanted = 50;
+constexpr int hostRestoresWanted = 50;
 
 juce::MemoryBlock stateOf (PluginProcessor& processor)
 {
@@ -55,8 +63,8 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
     ASSERT_GT (processor.presetManager.presetFiles.size(), 20) << "the factory presets are installed";
 
     const juce::MemoryBlock states[] = { busyState (0), busyState (1), busyState (2) };
-    std::atomic<bool> running { true }, nonFinite { false };
-    std::atomic<int> blocksProcessed { 0 }, statesSaved { 0 };
+    std::atomic<bool> running{ true }, restoring{ true }, nonFinite{ false };
+    std::atomic<int> blocksProcessed{ 0 }, statesSaved{ 0 }, hostRestores{ 0 };
 
     std::thread audio ([&] {
         auto buffer = noise (2, smallBlock, 0.7f);
@@ -82,12 +90,34 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
         }
     });
 
-    juce::Random random (99);
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) stressMilliseconds;
+    // Some hosts restore on a thread of their own while the message thread carries on.
+    std::thread hostRestore (
+        [&]
+        {
+            juce::Random random (7);
+            while (restoring)
+            {
+                const auto& state = states[random.nextInt (3)];
+                processor.setStateInformation (state.getData(), (int) state.getSize());
+                ++hostRestores;
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+            }
+        });
 
-    while (juce::Time::getMillisecondCounter() < end)
+    juce::Random random (99);
+    std::array<int, numMessageThreadActions> actionsDone{};
+    const auto everyoneHasDoneTheirShare = [&]
     {
-        switch (random.nextInt (6))
+        return *std::min_element (actionsDone.begin(), actionsDone.end()) >= actionsOfEachKind &&
+               blocksProcessed >= blocksWanted && statesSaved >= savesWanted &&
+               hostRestores >= hostRestoresWanted;
+    };
+    const auto giveUpAt = juce::Time::getMillisecondCounter() + (juce::uint32) hangTimeoutMs;
+
+    while (! everyoneHasDoneTheirShare() && juce::Time::getMillisecondCounter() < giveUpAt)
+    {
+        const auto action = random.nextInt (numMessageThreadActions);
+        switch (action)
         {
             case 0:
                 setPlain (processor, "oversampling", (float) random.nextInt (5));
@@ -104,6 +134,7 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
             }
             case 3:
                 processor.editorOpen = ! processor.editorOpen.load();
+                processor.setStateProperty (ParameterIds::selectedBand, random.nextInt (6));
                 break;
             case 4:
                 processor.presetManager.loadPreset (random.nextInt (processor.presetManager.presetFiles.size()));
@@ -113,20 +144,27 @@ TEST (HostConcurrency, AudioAutomationStateAndEditorFlagTogether)
                           random.nextFloat() * 36.0f);
                 break;
         }
+        ++actionsDone[(size_t) action];
+        // The editor reads the name and its properties while the host thread may be replacing the state.
+        EXPECT_FALSE (processor.presetManager.getPresetName().isEmpty());
+        EXPECT_LT ((int) processor.getStateProperty (ParameterIds::selectedBand, 0), 6);
         pumpMessages (1);
     }
+    const auto finished = everyoneHasDoneTheirShare();
+
+    restoring = false;
+    hostRestore.join();
 
     const auto& lastRestored = states[1];
     processor.setStateInformation (lastRestored.getData(), (int) lastRestored.getSize());
-    pumpMessages (20);
+    dispatchPendingMessages();
 
     running = false;
     audio.join();
     autosave.join();
 
+    ASSERT_TRUE (finished) << "a thread stopped making progress";
     EXPECT_FALSE (nonFinite.load());
-    EXPECT_GT (blocksProcessed.load(), 100);
-    EXPECT_GT (statesSaved.load(), 10);
 
     const auto expected = parameterValuesIn (lastRestored);
     const auto actual = parameterValuesIn (stateOf (processor));

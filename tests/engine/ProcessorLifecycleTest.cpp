@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace ProcessorHelpers;
 
 namespace
@@ -55,8 +57,24 @@ TEST (ProcessorLifecycle, AcceptsOnlyMatchingMonoOrStereoBuses)
 
 TEST (ProcessorLifecycle, SlopeChoiceSetsTheAnalyserTiltTruncatedAndClamped)
 {
-    const std::pair<float, float> cases[] = { { 0.0f, 0.0f }, { 1.0f, 1.5f }, { 2.0f, 3.0f }, { 3.0f, 4.5f },
-                                              { 4.0f, 6.0f }, { 2.9f, 3.0f }, { -1.0f, 0.0f }, { 7.0f, 6.0f } };
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> cases[] = {
+        { 0.0f, 0.0f },
+        { 1.0f, 1.5f },
+        { 2.0f, 3.0f },
+        { 3.0f, 4.5f },
+        { 4.0f, 6.0f },
+        { 2.9f, 3.0f },
+        { -1.0f, 0.0f },
+        // Values no int holds, as a host may send them: limited before they become whole numbers.
+        { 3.0e9f, 6.0f },
+        { 1.0e30f, 6.0f },
+        { -1.0e30f, 0.0f },
+        { infinity, 6.0f },
+        { -infinity, 0.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.0f },
+        { 7.0f, 6.0f },
+    };
     PluginProcessor processor;
 
     for (auto [value, slope] : cases)
@@ -146,8 +164,9 @@ TEST (ProcessorLifecycle, LatencyIsReportedSynchronouslyAtPreparePerFactor)
             EXPECT_GT (expected, 0);
 
         prepare (processor, 48000.0, 512);
-        pumpMessagesUntil ([&] { return ! processor.latencyReportRelay.isPending() && ! processor.isUpdatePending(); });
-        pumpMessages (20);
+        EXPECT_TRUE (pumpMessagesUntil (
+            [&] { return ! processor.latencyReportRelay.isPending() && ! processor.isUpdatePending(); }));
+        dispatchPendingMessages();
         EXPECT_EQ (listener.notifications, index == 0 ? 0 : 1) << "a second prepare reports nothing new";
         processor.removeListener (&listener);
     }
@@ -173,10 +192,12 @@ TEST (ProcessorLifecycle, FixedAnswersToTheHost)
     EXPECT_EQ (processor.getNumPrograms(), 1);
     processor.setCurrentProgram (3);
     EXPECT_EQ (processor.getCurrentProgram(), 0);
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    EXPECT_EQ (processor.getProgramName (0), "Default");
     EXPECT_EQ (processor.getProgramName (7), juce::String());
+    EXPECT_EQ (processor.getProgramName (-1), juce::String());
     processor.changeProgramName (0, "Renamed");
-    EXPECT_EQ (processor.getProgramName (0), juce::String());
+    processor.presetManager.setPresetName ("Fuzz Wall");
+    EXPECT_EQ (processor.getProgramName (0), "Default") << "hosts cache program lists";
 }
 
 TEST (ProcessorLifecycle, ReleaseKeepsThePreparedState)

@@ -38,7 +38,9 @@ TEST (RealTimeSafety, SteadyStateProcessingDoesNotAllocate)
     {
         processor.oversamplingValue->store ((float) index);
         EXPECT_EQ (allocationsWhileProcessing (processor, buffer, 5), 0u) << "switch to index " << index;
-        pumpMessages (5);
+        EXPECT_TRUE (pumpMessagesUntil (
+            [&] { return processor.getLatencySamples() == processor.oversamplingLatency; }))
+            << "the report reaches the host between switches";
     }
 
     setPlain (processor, "bypass", 1.0f);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "MessagePump.h"
 #include "PluginLoader.h"
 
 #include <gtest/gtest.h>
@@ -40,14 +41,14 @@ protected:
     }
 
     /** A host delivers parameter changes with the next processed block; this runs one silent block
-        and lets the plug-in's asynchronous notifications arrive. */
+        and the messages that are queued by then. */
     void settle()
     {
         juce::AudioBuffer<float> silence (instance->getTotalNumOutputChannels(), blockSize);
         silence.clear();
         juce::MidiBuffer midi;
         instance->processBlock (silence, midi);
-        PluginLoader::pumpMessages (100);
+        dispatchPendingMessages();
     }
 
     /** Delivers the parameters set so far, then prepares again, as a host restarting playback would:

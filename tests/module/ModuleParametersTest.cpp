@@ -1,5 +1,8 @@
 #include "HostedPlugin.h"
 
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
 using ModuleParameters = HostedPlugin;
 
 TEST_F (ModuleParameters, IdentifiesItselfAsZelmortixByQuorvandel)
@@ -87,4 +90,27 @@ TEST_F (ModuleParameters, RefusesMismatchedAndSurroundLayouts)
     EXPECT_FALSE (supports (Set::mono(), Set::stereo()));
     EXPECT_FALSE (supports (Set::stereo(), Set::mono()));
     EXPECT_FALSE (supports (Set::create5point1(), Set::create5point1()));
+}
+
+TEST_F (ModuleParameters, NamesItsOneProgramInTheProgramListAHostReads)
+{
+    // A VST3 host asks the plug-in's unit interface, not JUCE's wrapper, for the program names.
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+    Steinberg::Vst::IUnitInfo* units = nullptr;
+    ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo_iid, (void**) &units),
+               Steinberg::kResultOk);
+    ASSERT_NE (units, nullptr);
+
+    ASSERT_EQ (units->getProgramListCount(), 1);
+    Steinberg::Vst::ProgramListInfo list{};
+    ASSERT_EQ (units->getProgramListInfo (0, list), Steinberg::kResultOk);
+    EXPECT_EQ (list.programCount, 1);
+
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ (units->getProgramName (list.id, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ (juce::String (juce::CharPointer_UTF16 (
+                   reinterpret_cast<const juce::CharPointer_UTF16::CharType*> (name))),
+               "Default");
+    units->release();
 }

@@ -40,10 +40,8 @@ TEST_F (ModuleProcessing, ReportsALatencyChangeDuringPlaybackAsynchronously)
     auto audio = noise (2, blockSize * 2);
     process (audio);
 
-    for (int attempt = 0; attempt < 500 && instance->getLatencySamples() == 0; ++attempt)
-        PluginLoader::pumpMessages (10);
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return instance->getLatencySamples() != 0; }));
     const auto reported = instance->getLatencySamples();
-    EXPECT_GT (reported, 0);
 
     instance->releaseResources();
     prepare (2);

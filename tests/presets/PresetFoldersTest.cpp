@@ -186,3 +186,90 @@ TEST (PresetFoldersTest, MissingDefaultPresetLeavesUserEmptyForGood)
     EXPECT_TRUE (root().getChildFile ("Factory/Default.preset").existsAsFile());
     EXPECT_TRUE (childNames (userFolder()).isEmpty());
 }
+
+TEST (PresetFoldersTest, UnpackOnAFullDiskLeavesNoShortFileNoMarkerAndNoSeedsThenRetries)
+{
+    clearPresetTree();
+    {
+        // Every preset file is larger than this, as on a disk that fills up during the unpack.
+        const ScopedFileSizeLimit limit (1000);
+        ASSERT_TRUE (limit.isActive());
+        installAndSeed();
+    }
+
+    EXPECT_FALSE (marker().exists());
+    for (const auto& path : factoryFiles())
+        EXPECT_FALSE (root().getChildFile (path).exists()) << path;
+    EXPECT_FALSE (userFolder().exists()) << "not seeded from a missing or broken default";
+    EXPECT_TRUE (root().findChildFiles (juce::File::findFiles, true, "*").isEmpty())
+        << "no temporary file left";
+
+    installAndSeed();
+
+    for (const auto& path : factoryFiles())
+        EXPECT_EQ (contentOf (root().getChildFile (path)), archiveEntry (path)) << path;
+    EXPECT_EQ (contentOf (marker()), juce::MemoryBlock ("1.0.1", 5));
+    EXPECT_EQ (childNames (userFolder()),
+               (juce::StringArray{ "User1.preset", "User2.preset", "User3.preset" }));
+    for (const auto* name : { "User1.preset", "User2.preset", "User3.preset" })
+        EXPECT_EQ (contentOf (userFolder().getChildFile (name)), archiveEntry ("Factory/Default.preset"))
+            << name;
+}
+
+TEST (PresetFoldersTest, UnpackOnAFullDiskKeepsTheFilesItCouldNotReplace)
+{
+    clearPresetTree();
+    installAndSeed();
+    const auto changed = root().getChildFile ("Factory/Bass/Bass Growl.preset");
+    ASSERT_TRUE (writeFile (changed, "mine"));
+    ASSERT_TRUE (marker().replaceWithText ("1.0.0"));
+
+    {
+        const ScopedFileSizeLimit limit (1000);
+        ASSERT_TRUE (limit.isActive());
+        installAndSeed();
+    }
+
+    // The first entry fails whole, so nothing after it is touched and nothing is left short.
+    EXPECT_EQ (changed.loadFileAsString(), "mine");
+    for (const auto& path : factoryFiles())
+        if (root().getChildFile (path) != changed)
+            EXPECT_EQ (contentOf (root().getChildFile (path)), archiveEntry (path)) << path;
+    EXPECT_EQ (marker().loadFileAsString(), "1.0.0");
+}
+
+TEST (PresetFoldersTest, LinkedFactoryOrCategoryFolderFailsTheUnpackWithoutDeletingAnything)
+{
+    for (const juce::String linked : { "Factory", "Factory/Bass" })
+    {
+        SCOPED_TRACE (linked);
+        clearPresetTree();
+        const auto elsewhere = documents().getChildFile ("Elsewhere");
+        elsewhere.deleteRecursively();
+
+        // The link's target holds a file where the archive has one: the unpack must not delete it.
+        const auto target = elsewhere.getChildFile (linked.fromLastOccurrenceOf ("/", false, false));
+        const auto kept = linked == "Factory" ? target.getChildFile ("Bass/808 Sustain.preset")
+                                              : target.getChildFile ("808 Sustain.preset");
+        ASSERT_TRUE (writeFile (kept, "mine"));
+        const auto link = root().getChildFile (linked);
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File::createSymbolicLink (link, target.getFullPathName(), false));
+        const auto contentBefore = elsewhere.findChildFiles (juce::File::findFilesAndDirectories, true, "*");
+
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            installAndSeed();
+
+            EXPECT_EQ (kept.loadFileAsString(), "mine");
+            EXPECT_EQ (elsewhere.findChildFiles (juce::File::findFilesAndDirectories, true, "*"),
+                       contentBefore)
+                << "nothing written through the link";
+            EXPECT_TRUE (link.isSymbolicLink());
+            EXPECT_FALSE (marker().exists());
+        }
+
+        ASSERT_TRUE (link.deleteFile());
+        elsewhere.deleteRecursively();
+    }
+}

@@ -3,17 +3,12 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace PresetTestSupport;
 
 namespace
 {
-// Enough for queued async updates and the parameter state's flush timer to run.
-constexpr int settleMs = 100;
-
 juce::File userFolder()
 {
     return root().getChildFile ("User");
@@ -432,17 +427,12 @@ TEST_F (PresetManagerTest, SaveThatCannotWriteEverythingKeepsTheOldFile)
     presets().setPresetName ("A much longer name that makes the new blob differ from the old one");
 
     // Files may grow to only 100 bytes: the write of the new blob fails part-way.
-    rlimit previous{};
-    ASSERT_EQ (getrlimit (RLIMIT_FSIZE, &previous), 0);
-    const auto previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-    rlimit small = previous;
-    small.rlim_cur = 100;
-    ASSERT_EQ (setrlimit (RLIMIT_FSIZE, &small), 0);
-
-    const auto saved = presets().savePreset (target);
-
-    setrlimit (RLIMIT_FSIZE, &previous);
-    std::signal (SIGXFSZ, previousHandler);
+    bool saved = true;
+    {
+        const ScopedFileSizeLimit limit (100);
+        ASSERT_TRUE (limit.isActive());
+        saved = presets().savePreset (target);
+    }
 
     EXPECT_FALSE (saved);
     EXPECT_EQ (contentOf (target), oldContent);
@@ -477,11 +467,11 @@ TEST_F (PresetManagerTest, SameNameInTwoFoldersTicksBothAndKeepsOrFindsTheFirst)
     EXPECT_TRUE (menu.contains ("User/Fuzz Wall #26 *"));
 
     presets().setPresetName ("Nowhere");
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (presets().currentIndex, -1);
 
     presets().setPresetName ("Fuzz Wall");
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (presets().currentIndex, factoryCopy);
 }
 
@@ -498,7 +488,7 @@ TEST_F (PresetManagerTest, SeveralTriggersGiveOneUpdate)
     processor->setStateInformation (blob.getData(), (int)blob.getSize());
     EXPECT_EQ (updates, 0); // asynchronous
 
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (updates, 1);
     EXPECT_EQ (presets().currentIndex, 24);
 }
@@ -510,16 +500,16 @@ TEST_F (PresetManagerTest, EachKindOfTriggerGivesAnUpdate)
     const auto blob = stateOf (*processor);
 
     presets().setPresetName ("Renamed");
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (updates, 1);
 
     processor->setStateInformation (blob.getData(), (int)blob.getSize());
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (updates, 2);
 
     // Loading the current preset again: no name change, still one update.
     presets().loadPreset (presets().currentIndex);
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (updates, 3);
 }
 
@@ -532,12 +522,11 @@ TEST_F (PresetManagerTest, OtherChangesGiveNoUpdate)
     processor->parameters.state.setProperty ("selectedBand", 2, nullptr);
     processor->parameters.getParameter ("master_volume")->setValueNotifyingHost (0.1f);
 
-    // Wait until the parameter state has written the new value into its tree.
+    // Wait until the parameter state's timer has written the new value into its tree.
     const auto param = processor->parameters.state.getChildWithProperty ("id", "master_volume");
-    for (int i = 0; i < 40 && std::abs ((double)param.getProperty ("value") - -42.0) > 1.0e-3; ++i)
-        pumpMessages (25);
-    EXPECT_NEAR ((double)param.getProperty ("value"), -42.0, 1.0e-3);
-    pumpMessages (settleMs);
+    EXPECT_TRUE (pumpMessagesUntil (
+        [&] { return std::abs ((double) param.getProperty ("value") - -42.0) <= 1.0e-3; }));
+    dispatchPendingMessages();
 
     EXPECT_EQ (updates, 0);
 }
@@ -549,11 +538,11 @@ TEST_F (PresetManagerTest, HostRestoreIsMatchedAgainstTheLastScanWhenTheUpdateRu
 
     EXPECT_EQ (presets().getPresetName(), "Fuzz Wall");
     EXPECT_EQ (presets().currentIndex, 24); // not yet
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (presets().currentIndex, indexOf ("Factory/Creative/Fuzz Wall.preset"));
 
     presets().setPresetName ("Not a file");
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
     EXPECT_EQ (presets().currentIndex, -1);
     EXPECT_EQ (presets().getPresetName(), "Not a file");
 }
@@ -565,7 +554,7 @@ TEST_F (PresetManagerTest, DestructionDropsAPendingUpdate)
     presets().setPresetName ("Pending");
 
     processor.reset();
-    pumpMessages (settleMs);
+    dispatchPendingMessages();
 
     EXPECT_EQ (*updates, 0);
 }

@@ -5,6 +5,9 @@
 #include <BinaryData.h>
 #include <juce_core/juce_core.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 /** Helpers shared by the preset tests. Every test process has its own HOME, so these touch only
     the test's own Documents folder. */
 namespace PresetTestSupport
@@ -64,6 +67,34 @@ inline juce::MemoryBlock archiveEntry (const juce::String& path)
 
     return block;
 }
+
+/** While alive, files of this process cannot grow beyond the given size: writes past it fail, as on a
+    full disk (SIGXFSZ is ignored meanwhile, so the process is not killed). */
+class ScopedFileSizeLimit
+{
+public:
+    explicit ScopedFileSizeLimit (rlim_t maxBytes)
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        auto limited = previous;
+        limited.rlim_cur = maxBytes;
+        active = setrlimit (RLIMIT_FSIZE, &limited) == 0;
+    }
+
+    ~ScopedFileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool isActive() const { return active; }
+
+private:
+    rlimit previous{};
+    void (*previousHandler) (int) = nullptr;
+    bool active = false;
+};
 
 inline float plainValue (PluginProcessor& processor, const juce::String& id)
 {

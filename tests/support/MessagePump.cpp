@@ -31,3 +31,13 @@ bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilli
     }
     return true;
 }
+
+void dispatchPendingMessages()
+{
+    // Bounded all the same: timers keep posting, though never faster than this drains.
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) hangTimeoutMs;
+
+    while (juce::dispatchNextMessageOnSystemQueue (true) && juce::Time::getMillisecondCounter() < end)
+    {
+    }
+}
