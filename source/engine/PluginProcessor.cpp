@@ -4,7 +4,6 @@ namespace
 {
 constexpr std::array<float, 5> slopeDbPerOctaveChoices { 0.0f, 1.5f, 3.0f, 4.5f, 6.0f };
 constexpr float dcBlockerCutoffHz = 1.5f;
-constexpr size_t biquadOrder = 2;
 
 using IdMaker = juce::String (*) (juce::uint64);
 
@@ -90,16 +89,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
         makeupGainSmoothers[(size_t) band].setCurrentAndTargetValue (
             computeMakeupGain (inputDb, bandValue (kindTarget, band, 0.0f)));
     }
-
-    // Give every equaliser filter biquad state up front: switching an equaliser on then never allocates.
-    // Filters already at that order keep their state.
-    for (auto& bandFilters : eqFilters)
-        for (auto& filter : bandFilters)
-            if (filter.coefficients->getFilterOrder() != biquadOrder)
-            {
-                *filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-                filter.reset();
-            }
 
     bypassDelay.prepare (numChannels, largestLatency, blockSize);
 
