@@ -2,7 +2,6 @@
 
 #include "ShapingCurves.h"
 #include "StereoFrames.h"
-#include "VectorTanh.h"
 
 namespace BandKernels
 {
@@ -107,13 +106,18 @@ struct Maximizer
     }
 };
 
-void softClipFrames (const float* makeupGains, float steadyMakeup, float* frames, int numFrames) noexcept
+// The scalar curve itself: any other tanh, however close, changes the output by more than a rounding
+// once a band's equaliser sits far below the oversampled rate, where its own rounding noise is large.
+void softClipFrames (const ShaperSettings& settings, const float* makeupGains, float* frames,
+                     int numFrames) noexcept
 {
+    auto sampleSettings = settings;
     for (int i = 0; i < numFrames; ++i)
     {
-        const auto makeup = _mm_set1_ps (makeupGains != nullptr ? makeupGains[i] : steadyMakeup);
-        const auto shaped = VectorTanh::tanhOfTwo (StereoFrames::loadFrame (frames + 2 * i));
-        StereoFrames::storeFrame (frames + 2 * i, _mm_mul_ps (shaped, makeup));
+        if (makeupGains != nullptr)
+            sampleSettings.makeupGain = makeupGains[i];
+        frames[2 * i] = shapeSoftClip (frames[2 * i], sampleSettings);
+        frames[2 * i + 1] = shapeSoftClip (frames[2 * i + 1], sampleSettings);
     }
 }
 } // namespace
@@ -130,7 +134,7 @@ void shapeFrames (Curve curve, const ShaperSettings& settings, const float* make
         forEachFourFloats (frames, numFrames, Maximizer (settings));
         break;
     case Curve::softClip:
-        softClipFrames (makeupGains, settings.makeupGain, frames, numFrames);
+        softClipFrames (settings, makeupGains, frames, numFrames);
         break;
     }
 }

@@ -3,7 +3,7 @@
 #include "ShaperSettings.h"
 
 /** The band chain's per-sample stages over interleaved stereo frames, in place. Every stage computes what
-    the scalar chain computes, operation for operation, except Soft Clip's tanh (see VectorTanh.h).
+    the scalar chain computes, operation for operation, so the results are the same to the bit.
     Audio thread, no allocation. */
 namespace BandKernels
 {
