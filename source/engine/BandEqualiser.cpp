@@ -55,7 +55,7 @@ void equaliseFrames (const EqualiserJob* jobs, int numJobs, int numChannels, int
 
     // An odd job pairs with a spare that filters scratch frames nobody reads.
     jassert (numFrames <= StereoFrames::framesPerChunk);
-    alignas (16) StereoFrames::Chunk unusedFrames {};
+    StereoFrames::Chunk unusedFrames {};
     BandEqualiser unusedState;
 
     std::array<PairLanes, 3> pairs;
@@ -78,7 +78,7 @@ void equaliseFrames (const EqualiserJob* jobs, int numJobs, int numChannels, int
         q.z1 = _mm_setr_ps (s1[0][0], s1[0][1], s2[0][0], s2[0][1]);
         q.z2 = _mm_setr_ps (s1[1][0], s1[1][1], s2[1][0], s2[1][1]);
         q.first = first.frames;
-        q.second = hasSecond ? second.frames : unusedFrames.data();
+        q.second = second.frames;
     }
 
     switch (numPairs)

@@ -33,6 +33,9 @@ int PluginProcessor::updateCrossovers()
 
 void PluginProcessor::splitBands (const juce::AudioBuffer<float>& source, int numActiveCrossovers)
 {
+    if (numActiveCrossovers <= 0)
+        return;
+
     const auto numChannels = source.getNumChannels();
     const auto numSamples = source.getNumSamples();
     auto& scratch = chunkScratch;

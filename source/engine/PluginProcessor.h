@@ -159,9 +159,9 @@ public:
     /** The interleaved frames of one chunk: input (and sum), bands, dry copies, one gain ramp. */
     struct ChunkScratch
     {
-        alignas (16) StereoFrames::Chunk input {};
-        alignas (16) std::array<StereoFrames::Chunk, ParameterIds::numBands> bands {};
-        alignas (16) std::array<StereoFrames::Chunk, ParameterIds::numBands> dry {};
+        StereoFrames::Chunk input {};
+        std::array<StereoFrames::Chunk, ParameterIds::numBands> bands {};
+        std::array<StereoFrames::Chunk, ParameterIds::numBands> dry {};
         std::array<float, StereoFrames::framesPerChunk> gains {};
 
         std::array<float*, ParameterIds::numBands> bandPointers()
