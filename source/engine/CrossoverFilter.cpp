@@ -122,7 +122,8 @@ public:
         }
     }
 
-    ~Wavefront()
+    /** Hands the states back to the filters; one lane pair per channel in use. */
+    void storeStates()
     {
         for (int t = 0; t < numSplits; ++t)
             for (size_t j = 0; j < 4; ++j)
@@ -198,7 +199,9 @@ template <int numSplits>
 void splitCascade (std::array<CrossoverFilter, 5>& filters, int numChannels, const float* input,
                    const std::array<float*, 6>& bands, int numFrames) noexcept
 {
-    Wavefront<numSplits> (filters, numChannels).run (input, bands, numFrames);
+    Wavefront<numSplits> wavefront (filters, numChannels);
+    wavefront.run (input, bands, numFrames);
+    wavefront.storeStates();
 }
 } // namespace
 
