@@ -30,7 +30,16 @@ inline void interleave (const juce::AudioBuffer<float>& source, int numChannels,
     const auto* left = source.getReadPointer (0, start);
     const auto* right = numChannels > 1 ? source.getReadPointer (1, start) : nullptr;
 
-    for (int i = 0; i < numFrames; ++i)
+    int i = 0;
+    for (; i + 4 <= numFrames; i += 4)
+    {
+        const auto l = _mm_loadu_ps (left + i);
+        const auto r = right != nullptr ? _mm_loadu_ps (right + i) : _mm_setzero_ps();
+        _mm_storeu_ps (frames + 2 * i, _mm_unpacklo_ps (l, r));
+        _mm_storeu_ps (frames + 2 * i + 4, _mm_unpackhi_ps (l, r));
+    }
+
+    for (; i < numFrames; ++i)
     {
         frames[2 * i] = left[i];
         frames[2 * i + 1] = right != nullptr ? right[i] : 0.0f;
@@ -40,11 +49,24 @@ inline void interleave (const juce::AudioBuffer<float>& source, int numChannels,
 inline void deinterleave (const float* frames, int numFrames, juce::AudioBuffer<float>& destination,
                           int numChannels, int start) noexcept
 {
-    for (int channel = 0; channel < numChannels; ++channel)
+    auto* left = destination.getWritePointer (0, start);
+    auto* right = numChannels > 1 ? destination.getWritePointer (1, start) : nullptr;
+
+    int i = 0;
+    for (; i + 4 <= numFrames; i += 4)
     {
-        auto* samples = destination.getWritePointer (channel, start);
-        for (int i = 0; i < numFrames; ++i)
-            samples[i] = frames[2 * i + channel];
+        const auto a = _mm_loadu_ps (frames + 2 * i);
+        const auto b = _mm_loadu_ps (frames + 2 * i + 4);
+        _mm_storeu_ps (left + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)));
+        if (right != nullptr)
+            _mm_storeu_ps (right + i, _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)));
+    }
+
+    for (; i < numFrames; ++i)
+    {
+        left[i] = frames[2 * i];
+        if (right != nullptr)
+            right[i] = frames[2 * i + 1];
     }
 }
 } // namespace StereoFrames
