@@ -5,7 +5,11 @@ set(ZELMORTIX_SOURCES
     source/engine/BlockProcessing.cpp
     source/engine/BypassDelay.cpp
     source/engine/CrossoverNetwork.cpp
+    source/engine/CrossoverFilter.cpp
     source/engine/BandChain.cpp
+    source/engine/BandBlock.cpp
+    source/engine/BandKernels.cpp
+    source/engine/BandEqualiser.cpp
     source/engine/Algorithms.cpp
     source/engine/StateIO.cpp
     source/engine/StateBlobGuard.cpp

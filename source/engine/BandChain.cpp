@@ -36,67 +36,26 @@ std::array<float, 6> makeEqCoefficients (int type, double sampleRate, float freq
     }
 }
 
-// The curve is a template argument so that it inlines into the loop: one table lookup per block.
-template <ShapeFunction shape>
-void shapeChannel (float* samples, int numSamples, const ShaperSettings& settings,
-                   PluginProcessor::MultiplicativeSmoother makeup)
+BandKernels::Curve curveOf (const AlgorithmInfo& algorithm)
 {
-    auto sampleSettings = settings;
-
-    if (! makeup.isSmoothing())
-    {
-        sampleSettings.makeupGain = makeup.getTargetValue();
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = shape (samples[i], sampleSettings);
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        sampleSettings.makeupGain = makeup.getNextValue();
-        samples[i] = shape (samples[i], sampleSettings);
-    }
-}
-
-using ChannelShaper = void (*) (float*, int, const ShaperSettings&, PluginProcessor::MultiplicativeSmoother);
-
-ChannelShaper channelShaperFor (const AlgorithmInfo& algorithm)
-{
-    static_assert (algorithmCount == 3, "a new algorithm needs its inlined loop here");
+    static_assert (algorithmCount == 3, "a new algorithm needs its block kernel");
 
     if (algorithm.shape == shapeTube)
-        return shapeChannel<shapeTube>;
+        return BandKernels::Curve::tube;
     if (algorithm.shape == shapeMaximizer)
-        return shapeChannel<shapeMaximizer>;
+        return BandKernels::Curve::maximizer;
 
     jassert (algorithm.shape == shapeSoftClip);
-    return shapeChannel<shapeSoftClip>;
-}
-
-void crossfadeChannel (float* wet, const float* dry, int numSamples, PluginProcessor::LinearSmoother mix)
-{
-    if (! mix.isSmoothing())
-    {
-        const auto w = mix.getTargetValue();
-        for (int i = 0; i < numSamples; ++i)
-            wet[i] = (wet[i] - dry[i]) * w + dry[i];
-        return;
-    }
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        const auto w = mix.getNextValue();
-        wet[i] = (wet[i] - dry[i]) * w + dry[i];
-    }
+    return BandKernels::Curve::softClip;
 }
 } // namespace
 
-void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                   int band)
+BandBlock PluginProcessor::beginBand (int band, int numSamples)
 {
     const auto b = (size_t) band;
+    BandBlock block;
 
-    ShaperSettings settings;
+    auto& settings = block.settings;
     settings.algorithmId = SafeConversion::rounded (bandValue (kindAlgo, band, 0.0f));
     settings.clip = bandValue (kindClip, band, 0.0f);
     settings.inputDb = bandValue (kindInput, band, 0.0f);
@@ -115,16 +74,24 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
     auto& mix = mixSmoothers[b];
     const auto mixTarget = juce::jlimit (0.0f, 1.0f, bandValue (kindMix, band, fallbackMixPercent) * 0.01f);
     mix.setTargetValue (mixTarget);
+    block.needsDry = (mixTarget < 1.0f || mix.isSmoothing()) && numSamples > 0;
+    block.mix = mix;
+    block.mixRamps = mix.isSmoothing();
 
-    const auto needsDry = (mixTarget < 1.0f || mix.isSmoothing()) && numSamples > 0;
-    if (needsDry)
-        for (int channel = 0; channel < numChannels; ++channel)
-            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+    block.input = &inputGainSmoothers[b];
+    block.input->setTargetValue (settings.inputGain);
+    block.inputRamps = block.input->isSmoothing();
 
-    inputGainSmoothers[b].setTargetValue (settings.inputGain);
-    inputGainSmoothers[b].applyGain (buffer, numSamples);
+    const auto& algorithm = findAlgorithmOrDefault (settings.algorithmId);
+    block.curve = curveOf (algorithm);
+    // Raised before any sample, so also for an empty block.
+    if (algorithm.needsDcFilter)
+        dcFilterNeeded = true;
 
-    applyShaper (buffer, numChannels, numSamples, settings, band);
+    auto& makeup = makeupGainSmoothers[b];
+    makeup.setTargetValue (settings.makeupGain);
+    block.makeup = makeup;
+    block.makeupRamps = makeup.isSmoothing();
 
     if (settings.eqActive)
     {
@@ -133,51 +100,54 @@ void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChan
         const auto quality = juce::jmax (bandValue (kindEqQuality, band, fallbackEqQuality), minimumEqQuality);
         const auto gain = juce::Decibels::decibelsToGain (bandValue (kindEqGain, band, 0.0f));
         const auto type = SafeConversion::rounded (bandValue (kindEqType, band, 0.0f));
-        const auto coefficients = makeEqCoefficients (type, sampleRate, frequency, quality, gain);
-
-        jassert (numChannels <= (int) eqFilters[b].size());
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            auto& filter = eqFilters[b][(size_t) channel];
-            // Assigned into the filter's own object, whose storage already holds a biquad: no allocation.
-            *filter.coefficients = coefficients;
-
-            auto* samples = buffer.getWritePointer (channel);
-            for (int i = 0; i < numSamples; ++i)
-                samples[i] = filter.processSample (samples[i]);
-        }
+        const auto raw = makeEqCoefficients (type, sampleRate, frequency, quality, gain);
+        block.equaliser = BiquadCoefficients::fromRaw (raw);
     }
 
-    if (needsDry)
-    {
-        for (int channel = 0; channel < numChannels; ++channel)
-            crossfadeChannel (buffer.getWritePointer (channel), dryBuffer.getReadPointer (channel), numSamples,
-                              mix);
-        mix.skip (numSamples);
-    }
+    block.output = &outputGainSmoothers[b];
+    block.output->setTargetValue (juce::Decibels::decibelsToGain (settings.masterDb + settings.outputDb));
+    block.outputRamps = block.output->isSmoothing();
 
-    auto& output = outputGainSmoothers[b];
-    output.setTargetValue (juce::Decibels::decibelsToGain (settings.masterDb + settings.outputDb));
-    output.applyGain (buffer, numSamples);
+    return block;
 }
 
-void PluginProcessor::applyShaper (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                   const ShaperSettings& settings, int band)
+void PluginProcessor::finishBand (const BandBlock& block, int band, int numSamples)
 {
-    const auto& algorithm = findAlgorithmOrDefault (settings.algorithmId);
+    makeupGainSmoothers[(size_t) band].skip (numSamples);
+    if (block.needsDry)
+        mixSmoothers[(size_t) band].skip (numSamples);
+}
 
-    if (algorithm.needsDcFilter)
-        dcFilterNeeded = true;
+void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
+                                   int band)
+{
+    auto block = beginBand (band, numSamples);
 
-    auto& makeup = makeupGainSmoothers[(size_t) band];
-    makeup.setTargetValue (settings.makeupGain);
+    if (block.needsDry)
+        for (int channel = 0; channel < numChannels; ++channel)
+            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
 
-    const auto shapeChannelLoop = channelShaperFor (algorithm);
-    // Each channel runs on a copy of the makeup ramp, so both get the same gain curve.
-    for (int channel = 0; channel < numChannels; ++channel)
-        shapeChannelLoop (buffer.getWritePointer (channel), numSamples, settings, makeup);
+    auto* frames = chunkScratch.bands[0].data();
+    auto* dryFrames = chunkScratch.dry[0].data();
+    auto* gains = chunkScratch.gains.data();
 
-    makeup.skip (numSamples);
+    for (int start = 0; start < numSamples; start += StereoFrames::framesPerChunk)
+    {
+        const auto numFrames = juce::jmin (StereoFrames::framesPerChunk, numSamples - start);
+        StereoFrames::interleave (buffer, numChannels, start, numFrames, frames);
+
+        BandStages::runInputStages (block, frames, dryFrames, gains, numFrames);
+        if (block.settings.eqActive)
+        {
+            const EqualiserJob job { &eqFilters[(size_t) band], block.equaliser, frames };
+            equaliseFrames (&job, 1, numChannels, numFrames);
+        }
+        BandStages::runOutputStages (block, frames, dryFrames, gains, numFrames);
+
+        StereoFrames::deinterleave (frames, numFrames, buffer, numChannels, start);
+    }
+
+    finishBand (block, band, numSamples);
 }
 
 float PluginProcessor::computeMakeupGain (float inputDb, float targetDb)

@@ -58,20 +58,7 @@ void PluginProcessor::processPreparedBlock (juce::AudioBuffer<float>& buffer)
         channelPointers[(size_t) channel] = upsampledBlock.getChannelPointer ((size_t) channel);
 
     juce::AudioBuffer<float> upsampledBuffer (channelPointers.data(), numChannels, (int) upsampledBlock.getNumSamples());
-    const auto upsampledSamples = upsampledBuffer.getNumSamples();
-
-    const auto numActiveCrossovers = updateCrossovers();
-    if (numActiveCrossovers == 0)
-    {
-        processBand (upsampledBuffer, numChannels, upsampledSamples, 0);
-    }
-    else
-    {
-        splitBands (upsampledBuffer, numActiveCrossovers);
-        for (int band = 0; band <= numActiveCrossovers; ++band)
-            processBand (bandBuffers[(size_t) band], numChannels, upsampledSamples, band);
-        sumBands (upsampledBuffer, numActiveCrossovers + 1);
-    }
+    runCrossoverNetwork (upsampledBuffer);
 
     oversampler.processSamplesDown (block);
 

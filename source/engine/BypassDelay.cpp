@@ -23,8 +23,10 @@ void BypassDelay::process (juce::AudioBuffer<float>& buffer, int delaySamples, b
         auto* line = history.getWritePointer (channel);
         auto* samples = buffer.getWritePointer (channel);
 
-        for (int i = 0, pos = writePosition; i < numSamples; ++i, pos = (pos + 1 == capacity ? 0 : pos + 1))
-            line[pos] = samples[i];
+        // Recorded in at most two runs, up to the end of the line and on from its start.
+        const auto firstRun = juce::jmin (numSamples, capacity - writePosition);
+        std::copy (samples, samples + firstRun, line + writePosition);
+        std::copy (samples + firstRun, samples + numSamples, line);
 
         if (bypassed && delay > 0)
         {

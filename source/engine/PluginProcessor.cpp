@@ -6,7 +6,6 @@ namespace
 {
 constexpr std::array<float, 5> slopeDbPerOctaveChoices { 0.0f, 1.5f, 3.0f, 4.5f, 6.0f };
 constexpr float dcBlockerCutoffHz = 1.5f;
-constexpr size_t biquadOrder = 2;
 // Hosts cache program lists, so the one program keeps this name whichever preset is loaded.
 constexpr const char* programName = "Default";
 
@@ -94,16 +93,6 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
         makeupGainSmoothers[(size_t) band].setCurrentAndTargetValue (
             computeMakeupGain (inputDb, bandValue (kindTarget, band, 0.0f)));
     }
-
-    // Give every equaliser filter biquad state up front: switching an equaliser on then never allocates.
-    // Filters already at that order keep their state.
-    for (auto& bandFilters : eqFilters)
-        for (auto& filter : bandFilters)
-            if (filter.coefficients->getFilterOrder() != biquadOrder)
-            {
-                *filter.coefficients = std::array<float, 6> { 1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f };
-                filter.reset();
-            }
 
     bypassDelay.prepare (numChannels, largestLatency, blockSize);
 

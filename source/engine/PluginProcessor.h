@@ -1,10 +1,13 @@
 #pragma once
 
+#include "BandBlock.h"
 #include "BypassDelay.h"
+#include "CrossoverFilter.h"
 #include "LevelMeterComponent.h"
 #include "MessageThreadRelay.h"
 #include "ParameterIds.h"
 #include "SpectrumAnalyzer.h"
+#include "StereoFrames.h"
 #include "presets/Preset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,8 +17,6 @@
 #include <atomic>
 #include <memory>
 #include <vector>
-
-struct ShaperSettings;
 
 /** The plug-in's audio processor: parameters, multiband saturation chain, state and latency report.
     Members are public because the editor and the preset manager reach them directly. */
@@ -101,12 +102,17 @@ public:
 
     /** Returns the number of active crossovers and retunes their filters. Audio thread. */
     int updateCrossovers();
+    /** Split, band chains and sum over the oversampled block, in place, chunk by chunk. Audio thread. */
+    void runCrossoverNetwork (juce::AudioBuffer<float>& upsampled);
     void splitBands (const juce::AudioBuffer<float>& source, int numActiveCrossovers);
     void sumBands (juce::AudioBuffer<float>& destination, int numBandsToSum);
 
+    /** One band's chain on a whole buffer of its own. */
     void processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int band);
-    void applyShaper (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                      const ShaperSettings& settings, int band);
+    /** Reads the band's parameters for the block, sets its targets and raises the DC-filter request. */
+    BandBlock beginBand (int band, int numSamples);
+    /** Moves the makeup and mix ramps on by the block. */
+    void finishBand (const BandBlock& block, int band, int numSamples);
 
     /** Soft Clip makeup: target gain / tanh (target gain * input gain), both from dB. */
     static float computeMakeupGain (float inputDb, float targetDb);
@@ -134,7 +140,7 @@ public:
     Preset presetManager;
 
     juce::AudioParameterBool* bypassParameter = nullptr;
-    std::array<juce::dsp::LinkwitzRileyFilter<float>, ParameterIds::numCrossovers> crossoverFilters;
+    std::array<CrossoverFilter, ParameterIds::numCrossovers> crossoverFilters;
     std::array<juce::AudioBuffer<float>, ParameterIds::numBands> bandBuffers;
     std::array<std::atomic<float>*, ParameterIds::numCrossovers> crossoverFreqValues {};
     std::array<std::atomic<float>*, masterVolumeValueIndex + 1> bandParameterValues {};
@@ -143,8 +149,8 @@ public:
     std::atomic<float>* oversamplingValue = nullptr;
     std::vector<std::unique_ptr<juce::dsp::Oversampling<float>>> oversamplers;
 
-    using MultiplicativeSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Multiplicative>;
-    using LinearSmoother = juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear>;
+    using MultiplicativeSmoother = BandBlock::MultiplicativeSmoother;
+    using LinearSmoother = BandBlock::LinearSmoother;
     std::array<MultiplicativeSmoother, ParameterIds::numBands> inputGainSmoothers;
     std::array<MultiplicativeSmoother, ParameterIds::numBands> outputGainSmoothers;
     std::array<MultiplicativeSmoother, ParameterIds::numBands> makeupGainSmoothers;
@@ -152,7 +158,25 @@ public:
     std::array<LinearSmoother, ParameterIds::numBands> mixSmoothers;
     bool dcFilterNeeded = false;
     juce::dsp::StateVariableTPTFilter<float> dcFilter;
-    std::array<std::array<juce::dsp::IIR::Filter<float>, 2>, ParameterIds::numBands> eqFilters;
+    std::array<BandEqualiser, ParameterIds::numBands> eqFilters;
+
+    /** The interleaved frames of one chunk: input (and sum), bands, dry copies, one gain ramp. */
+    struct ChunkScratch
+    {
+        StereoFrames::Chunk input {};
+        std::array<StereoFrames::Chunk, ParameterIds::numBands> bands {};
+        std::array<StereoFrames::Chunk, ParameterIds::numBands> dry {};
+        std::array<float, StereoFrames::framesPerChunk> gains {};
+
+        std::array<float*, ParameterIds::numBands> bandPointers()
+        {
+            std::array<float*, ParameterIds::numBands> pointers {};
+            for (size_t band = 0; band < pointers.size(); ++band)
+                pointers[band] = bands[band].data();
+            return pointers;
+        }
+    };
+    ChunkScratch chunkScratch;
 
     /** Delays bypassed audio by the reported latency, so host delay compensation stays aligned. */
     BypassDelay bypassDelay;
