@@ -15,6 +15,11 @@ set(ZELMORTIX_SOURCES
     source/presets/Preset.cpp
     source/presets/PresetFolders.cpp
 
+    source/editor/MyLookAndFeel.cpp
     source/editor/StepWheelSlider.cpp
     source/editor/FilmstripView.cpp
+    source/editor/CrossoverView.cpp
+    source/editor/BandControlView.cpp
+    source/editor/PluginEditor.cpp
+    source/editor/PresetBar.cpp
 )
