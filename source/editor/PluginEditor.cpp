@@ -68,6 +68,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToShow)
     juce::Desktop::getInstance().setDefaultLookAndFeel (&lookAndFeel.get());
     juce::Typeface::clearTypefaceCache();
 
+    // paint fills the whole window; the host's frame behind it need never be drawn.
+    setOpaque (true);
     setResizable (true, true);
 
     presetButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
