@@ -22,8 +22,8 @@ void feedAudio (PluginProcessor& processor)
         for (int channel = 0; channel < 2; ++channel)
             for (int i = 0; i < blockSize; ++i)
                 buffer.setSample (channel, i,
-                                  0.3f * (float) std::sin (0.05 * (block * blockSize + i))
-                                      + 0.05f * (2.0f * random.nextFloat() - 1.0f));
+                                  0.3f * (float) std::sin (0.05 * (block * blockSize + i)) +
+                                      0.05f * (2.0f * random.nextFloat() - 1.0f));
         processor.processBlock (buffer, midi);
         processor.spectrumAnalyzer.timerCallback();
         processor.levelMeter.timerCallback();

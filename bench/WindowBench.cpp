@@ -20,10 +20,10 @@ constexpr int measuredSeconds = 10;
 
 double threadCpuSeconds()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage (RUSAGE_THREAD, &usage);
-    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec
-           + 1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec +
+           1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
 }
 
 void messageThreadAtRest (benchmark::State& state)
@@ -56,7 +56,8 @@ void messageThreadAtRest (benchmark::State& state)
             const auto wallStart = juce::Time::getMillisecondCounterHiRes();
             PluginLoader::pumpMessages (measuredSeconds * 1000);
             const auto wallSeconds = 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
-            state.counters["message_thread_cpu_percent"] = 100.0 * (threadCpuSeconds() - cpuStart) / wallSeconds;
+            state.counters["message_thread_cpu_percent"] =
+                100.0 * (threadCpuSeconds() - cpuStart) / wallSeconds;
         }
     }
 
@@ -65,7 +66,11 @@ void messageThreadAtRest (benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK (messageThreadAtRest)->Args ({ 1000, 600 })->Args ({ 1920, 1200 })->Iterations (1)->Unit (benchmark::kSecond);
+BENCHMARK (messageThreadAtRest)
+    ->Args ({ 1000, 600 })
+    ->Args ({ 1920, 1200 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond);
 
 int main (int argc, char** argv)
 {

@@ -9,12 +9,12 @@ constexpr float buttonCornerSize = 3.0f;
 constexpr float ledButtonCornerSize = 10.0f;
 constexpr float comboCornerSize = 3.0f;
 
-const juce::String ledButtonId { "LED" };
-const juce::String bypassButtonId { "Bypass" };
+const juce::String ledButtonId{ "LED" };
+const juce::String bypassButtonId{ "Bypass" };
 
-const juce::Colour bypassOnColour { 0xffffa500 };
-const juce::Colour bypassHighlightedColour { 0xff343434 };
-const juce::Colour bypassOffColour { 0xff202020 };
+const juce::Colour bypassOnColour{ 0xffffa500 };
+const juce::Colour bypassHighlightedColour{ 0xff343434 };
+const juce::Colour bypassOffColour{ 0xff202020 };
 
 juce::Typeface::Ptr loadTypeface (const char* data, int size)
 {
@@ -57,8 +57,8 @@ juce::Typeface::Ptr MyLookAndFeel::getTypefaceForFont (const juce::Font&)
 }
 
 void MyLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button,
-                                          const juce::Colour& backgroundColour, bool shouldDrawButtonAsHighlighted,
-                                          bool shouldDrawButtonAsDown)
+                                          const juce::Colour& backgroundColour,
+                                          bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown)
 {
     const auto cornerSize = button.getComponentID() == ledButtonId ? ledButtonCornerSize : buttonCornerSize;
     const auto bounds = outlineBounds ((float) button.getWidth(), (float) button.getHeight());
@@ -79,9 +79,10 @@ void MyLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butto
     if (flatOnLeft || flatOnRight || flatOnTop || flatOnBottom)
     {
         juce::Path path;
-        path.addRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), cornerSize,
-                                  cornerSize, ! (flatOnLeft || flatOnTop), ! (flatOnRight || flatOnTop),
-                                  ! (flatOnLeft || flatOnBottom), ! (flatOnRight || flatOnBottom));
+        path.addRoundedRectangle (bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(),
+                                  cornerSize, cornerSize, ! (flatOnLeft || flatOnTop),
+                                  ! (flatOnRight || flatOnTop), ! (flatOnLeft || flatOnBottom),
+                                  ! (flatOnRight || flatOnBottom));
         g.fillPath (path);
         g.setColour (button.findColour (juce::ComboBox::outlineColourId));
         g.strokePath (path, juce::PathStrokeType (1.0f));
@@ -99,8 +100,8 @@ void MyLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butto
         const auto d = button.getToggleState()
                            ? bypassOnColour
                            : (shouldDrawButtonAsHighlighted ? bypassHighlightedColour : bypassOffColour);
-        g.setGradientFill (
-            juce::ColourGradient (d.brighter (0.3f), 0.0f, 0.5f, d.darker (0.5f), 0.0f, bounds.getBottom(), false));
+        g.setGradientFill (juce::ColourGradient (d.brighter (0.3f), 0.0f, 0.5f, d.darker (0.5f), 0.0f,
+                                                 bounds.getBottom(), false));
         g.fillRoundedRectangle (bounds, cornerSize);
     }
 }
@@ -119,8 +120,8 @@ void MyLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<
         return;
     }
 
-    const auto textColour = textColourToUse == nullptr ? findColour (juce::PopupMenu::textColourId)
-                                                       : *textColourToUse;
+    const auto textColour =
+        textColourToUse == nullptr ? findColour (juce::PopupMenu::textColourId) : *textColourToUse;
     auto r = area.reduced (1);
 
     if (isHighlighted && isActive)
@@ -146,7 +147,8 @@ void MyLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<
 
     if (icon != nullptr)
     {
-        icon->drawWithin (g, iconArea, juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+        icon->drawWithin (g, iconArea,
+                          juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
                           1.0f);
         r.removeFromLeft (juce::roundToInt (maxFontHeight * 0.5f));
     }

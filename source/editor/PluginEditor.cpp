@@ -7,24 +7,24 @@
 
 namespace
 {
-const juce::Colour backgroundColour { 0xff0d1117 };
+const juce::Colour backgroundColour{ 0xff0d1117 };
 const juce::Colour titleAccentColour = juce::Colour (0xffdc143c).withAlpha (0.6f);
-const juce::Colour scaleTextColour { 0xff808080 };
-const juce::Colour presetBarColour { 0xff000000 };
-const juce::Colour presetBarOutlineColour { 0xff555555 };
+const juce::Colour scaleTextColour{ 0xff808080 };
+const juce::Colour presetBarColour{ 0xff000000 };
+const juce::Colour presetBarOutlineColour{ 0xff555555 };
 
 constexpr float titleFontHeight = 26.0f;
 constexpr float scaleFontHeight = 14.0f;
 constexpr float chooserLabelFontHeight = 14.0f;
 constexpr float masterLabelFontHeight = 16.0f;
 
-const juce::Rectangle<float> presetBarBackdrop { 250.0f, 10.0f, 300.0f, 30.0f };
+const juce::Rectangle<float> presetBarBackdrop{ 250.0f, 10.0f, 300.0f, 30.0f };
 constexpr float presetBarCornerSize = 15.0f;
 
 constexpr int scaleLowDb = -96;
 constexpr int scaleHighDb = 6;
 constexpr int scaleStepDb = 6;
-constexpr std::array<int, 8> scaleFrequencies { 20, 50, 100, 500, 1000, 5000, 10000, 20000 };
+constexpr std::array<int, 8> scaleFrequencies{ 20, 50, 100, 500, 1000, 5000, 10000, 20000 };
 
 constexpr float slopeBoxHz = 1750.0f;
 constexpr int numBands = ParameterIds::numBands;
@@ -47,8 +47,8 @@ juce::Font fontOf (const juce::Typeface::Ptr& typeface, float height)
     return juce::Font (typeface).withHeight (height);
 }
 
-void setImagesOf (juce::ImageButton& button, const juce::Image& image, float overOpacity, juce::Colour overOverlay,
-                  float downOpacity, juce::Colour downOverlay)
+void setImagesOf (juce::ImageButton& button, const juce::Image& image, float overOpacity,
+                  juce::Colour overOverlay, float downOpacity, juce::Colour downOverlay)
 {
     button.setImages (false, true, true, image, 1.0f, juce::Colours::transparentBlack, image, overOpacity,
                       overOverlay, image, downOpacity, downOverlay, 0.0f);
@@ -56,10 +56,8 @@ void setImagesOf (juce::ImageButton& button, const juce::Image& image, float ove
 } // namespace
 
 PluginEditor::PluginEditor (PluginProcessor& processorToShow)
-    : juce::AudioProcessorEditor (processorToShow),
-      pluginProcessor (processorToShow),
-      crossoverView (processorToShow),
-      bandControlView (processorToShow.parameters),
+    : juce::AudioProcessorEditor (processorToShow), pluginProcessor (processorToShow),
+      crossoverView (processorToShow), bandControlView (processorToShow.parameters),
       meter (&processorToShow.levelMeter)
 {
     auto& parameters = pluginProcessor.parameters;
@@ -86,8 +84,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToShow)
     nextPresetButton.onClick = [this] { pluginProcessor.presetManager.nextPreset(); };
 
     setImagesOf (savePresetButton,
-                 juce::ImageCache::getFromMemory (BinaryData::FloppyDisk_png, BinaryData::FloppyDisk_pngSize), 1.0f,
-                 juce::Colours::white.withAlpha (0.2f), 1.0f, juce::Colours::black.withAlpha (0.3f));
+                 juce::ImageCache::getFromMemory (BinaryData::FloppyDisk_png, BinaryData::FloppyDisk_pngSize),
+                 1.0f, juce::Colours::white.withAlpha (0.2f), 1.0f, juce::Colours::black.withAlpha (0.3f));
     savePresetButton.onClick = [this] { savePresetClicked(); };
     addAndMakeVisible (savePresetButton);
 
@@ -96,15 +94,18 @@ PluginEditor::PluginEditor (PluginProcessor& processorToShow)
     bypassButton.setToggleable (true);
     bypassButton.setClickingTogglesState (true);
     addAndMakeVisible (bypassButton);
-    bypassAttachment =
-        std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "bypass", bypassButton);
+    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
+        parameters, "bypass", bypassButton);
 
     setImagesOf (logoButton,
-                 juce::ImageCache::getFromMemory (BinaryData::Logo40x35_png, BinaryData::Logo40x35_pngSize), 0.7f,
-                 juce::Colours::transparentBlack, 0.5f, juce::Colours::transparentBlack);
+                 juce::ImageCache::getFromMemory (BinaryData::Logo40x35_png, BinaryData::Logo40x35_pngSize),
+                 0.7f, juce::Colours::transparentBlack, 0.5f, juce::Colours::transparentBlack);
     logoButton.onClick = [this] { showAboutMenu(); };
     addAndMakeVisible (logoButton);
 
+    // Both fill every pixel they own, so the window behind them is not painted at every tick.
+    pluginProcessor.spectrumAnalyzer.setOpaque (true);
+    meter->setOpaque (true);
     addAndMakeVisible (pluginProcessor.spectrumAnalyzer);
     addAndMakeVisible (crossoverView);
     addAndMakeVisible (bandControlView);
@@ -235,7 +236,8 @@ void PluginEditor::paintScales (juce::Graphics& g) const
         g.drawText (juce::String (db), dbLabelBounds (db, analyserArea), juce::Justification::right, true);
 
     for (auto hz : scaleFrequencies)
-        g.drawText (frequencyText (hz), frequencyLabelBounds (hz, analyserArea), juce::Justification::centred, true);
+        g.drawText (frequencyText (hz), frequencyLabelBounds (hz, analyserArea), juce::Justification::centred,
+                    true);
 }
 
 void PluginEditor::paintPresetBarBackdrop (juce::Graphics& g) const

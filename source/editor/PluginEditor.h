@@ -58,17 +58,17 @@ public:
     FilmstripView knobLookAndFeel;
 
     juce::TextButton presetButton;
-    juce::ArrowButton prevPresetButton { {}, 0.5f, juce::Colour (0xff808080) };
-    juce::ArrowButton nextPresetButton { {}, 0.0f, juce::Colour (0xff808080) };
+    juce::ArrowButton prevPresetButton{ {}, 0.5f, juce::Colour (0xff808080) };
+    juce::ArrowButton nextPresetButton{ {}, 0.0f, juce::Colour (0xff808080) };
     juce::ImageButton savePresetButton;
     juce::ImageButton logoButton;
     juce::TextButton bypassButton;
 
-    juce::Rectangle<int> analyserArea { 20, 50, 750, 350 };
+    juce::Rectangle<int> analyserArea{ 20, 50, 750, 350 };
 
-    juce::Label slopeLabel { {}, "Slope" };
+    juce::Label slopeLabel{ {}, "Slope" };
     juce::ComboBox slopeBox;
-    juce::Label oversamplingLabel { {}, "Oversampling" };
+    juce::Label oversamplingLabel{ {}, "Oversampling" };
     juce::ComboBox oversamplingBox;
     juce::Label masterLabel;
     StepWheelSlider masterSlider;

@@ -3,12 +3,14 @@
 
 namespace
 {
-const juce::String saveDialogTitle { "Preset auswählen" };
-const juce::String presetPattern { "*.preset" };
-const juce::String saveFailedTitle { "Fehler" };
-const juce::String saveFailedMessage { "Preset konnte nicht gespeichert werden." };
+// Non-ASCII text must be read as UTF-8 explicitly.
+const juce::String saveDialogTitle = juce::String::fromUTF8 ("Preset ausw\xc3\xa4hlen");
+const juce::String presetPattern{ "*.preset" };
+const juce::String saveFailedTitle{ "Fehler" };
+const juce::String saveFailedMessage{ "Preset konnte nicht gespeichert werden." };
 
-constexpr int saveDialogFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+constexpr int saveDialogFlags = juce::FileBrowserComponent::saveMode |
+                                juce::FileBrowserComponent::canSelectFiles |
                                 juce::FileBrowserComponent::warnAboutOverwriting;
 } // namespace
 
@@ -23,9 +25,8 @@ void PluginEditor::savePresetClicked()
         saveDialogTitle, Preset::getPresetsRoot().getChildFile ("User"), presetPattern);
     presetChooser = std::move (chooser);
     // The chooser is a member, so it (and with it this callback) goes before the editor does.
-    presetChooser->launchAsync (saveDialogFlags, [this] (const juce::FileChooser& chooser) {
-        saveChooserResult (chooser);
-    });
+    presetChooser->launchAsync (saveDialogFlags,
+                                [this] (const juce::FileChooser& chooser) { saveChooserResult (chooser); });
 }
 
 void PluginEditor::saveChooserResult (const juce::FileChooser& chooser)
@@ -42,7 +43,8 @@ bool PluginEditor::savePresetOrWarn (const juce::File& file)
     if (pluginProcessor.presetManager.savePreset (file))
         return true;
 
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, saveFailedTitle, saveFailedMessage);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, saveFailedTitle,
+                                            saveFailedMessage);
     return false;
 }
 
@@ -64,7 +66,8 @@ void PluginEditor::showAboutMenu()
 {
     // The host may close the window while the menu is open.
     createAboutMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&logoButton),
-                                     [editor = juce::Component::SafePointer<PluginEditor> (this)] (int result) {
+                                     [editor = juce::Component::SafePointer<PluginEditor> (this)] (int result)
+                                     {
                                          if (editor != nullptr)
                                              editor->aboutMenuResult (result);
                                      });

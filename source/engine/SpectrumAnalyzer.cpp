@@ -46,12 +46,7 @@ double clampToBins (double position)
 }
 } // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer()
-{
-    // paint covers every pixel, so whatever lies behind need not be drawn at 60 repaints a second.
-    setOpaque (true);
-    startTimer (timerIntervalMs);
-}
+SpectrumAnalyzer::SpectrumAnalyzer() { startTimer (timerIntervalMs); }
 
 SpectrumAnalyzer::~SpectrumAnalyzer() { stopTimer(); }
 

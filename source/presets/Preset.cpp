@@ -72,6 +72,8 @@ Preset::~Preset()
 //==============================================================================
 juce::String Preset::getPresetName() const
 {
+    // The editor reads the name while a host may restore a state from another thread.
+    const juce::ScopedLock lock (stateLock);
     return parameters.state.getProperty (ParameterIds::presetId, ParameterIds::defaultPresetName).toString();
 }
 

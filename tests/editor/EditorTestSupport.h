@@ -15,7 +15,8 @@ inline std::pair<int, int> savedEditorSize (PluginProcessor& processor)
 }
 
 /** Restores the processor's own state with the two size attributes replaced by these texts. */
-inline void restoreWithEditorSize (PluginProcessor& processor, const juce::String& width, const juce::String& height)
+inline void restoreWithEditorSize (PluginProcessor& processor, const juce::String& width,
+                                   const juce::String& height)
 {
     juce::MemoryBlock blob;
     processor.getStateInformation (blob);

@@ -44,8 +44,8 @@ protected:
 
 TEST_F (FilmstripViewTest, PositionPicksTheFrame)
 {
-    for (const auto& [position, frame] :
-         std::vector<std::pair<float, int>> { { 0.0f, 0 }, { 0.5f, 50 }, { 0.999f, 99 }, { 1.0f, 100 }, { 0.01f, 1 } })
+    for (const auto& [position, frame] : std::vector<std::pair<float, int>>{
+             { 0.0f, 0 }, { 0.5f, 50 }, { 0.999f, 99 }, { 1.0f, 100 }, { 0.01f, 1 } })
     {
         const auto image = draw (position, 0, 0, frameSize, frameSize);
         EXPECT_EQ (image.getPixelAt (35, 35), juce::Colour::greyLevel ((juce::uint8) frame)) << position;
@@ -60,9 +60,9 @@ TEST_F (FilmstripViewTest, FrameIsAsWideAsTheAreaAndCentredVertically)
         juce::Rectangle<int> frame;
     };
     // The value box takes the bottom 20 of a 70 x 70 knob, so the frame starts 10 above the area.
-    const std::vector<Case> cases { { { 10, 20, 70, 50 }, { 10, 10, 70, 70 } },
-                                    { { 0, 0, 80, 100 }, { 0, 10, 80, 80 } },
-                                    { { 30, 40, 70, 70 }, { 30, 40, 70, 70 } } };
+    const std::vector<Case> cases{ { { 10, 20, 70, 50 }, { 10, 10, 70, 70 } },
+                                   { { 0, 0, 80, 100 }, { 0, 10, 80, 80 } },
+                                   { { 30, 40, 70, 70 }, { 30, 40, 70, 70 } } };
 
     for (const auto& c : cases)
     {

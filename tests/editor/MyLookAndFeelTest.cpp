@@ -66,7 +66,8 @@ protected:
         button.setSize (80, 24);
         auto image = blankImage (80, 24);
         juce::Graphics g (image);
-        look.drawButtonBackground (g, button, button.findColour (juce::TextButton::buttonColourId), highlighted, false);
+        look.drawButtonBackground (g, button, button.findColour (juce::TextButton::buttonColourId),
+                                   highlighted, false);
         return image;
     }
 
@@ -75,8 +76,8 @@ protected:
     {
         auto image = blankImage (width, height);
         juce::Graphics g (image);
-        look.drawPopupMenuItem (g, { 0, 0, width, height }, separator, active, highlighted, ticked, false, {}, {},
-                                icon, nullptr);
+        look.drawPopupMenuItem (g, { 0, 0, width, height }, separator, active, highlighted, ticked, false, {},
+                                {}, icon, nullptr);
         return image;
     }
 
@@ -97,7 +98,7 @@ TEST_F (MyLookAndFeelTest, LoadsTheThreeInterFaces)
 
 TEST_F (MyLookAndFeelTest, SetsTheDarkColourSet)
 {
-    const std::vector<std::pair<int, juce::uint32>> expected {
+    const std::vector<std::pair<int, juce::uint32>> expected{
         { juce::Label::textColourId, 0xff808080 },
         { juce::ComboBox::outlineColourId, 0xff000000 },
         { juce::ComboBox::backgroundColourId, 0xff000000 },
@@ -149,12 +150,12 @@ TEST_F (MyLookAndFeelTest, BypassIdGetsTheLitGradientWhateverTheBackground)
         bool highlighted;
         juce::uint32 gradientBase; // 0: no gradient, the plain background shows
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { "Bypass", true, true, false, 0xffffa500 },  { "Bypass", true, false, false, 0xffffa500 },
         { "Bypass", false, true, false, 0xff202020 }, { "Bypass", false, true, true, 0xff343434 },
         { "bypass", true, true, false, 0 },           { "Bypass ", true, true, false, 0 },
     };
-    const juce::Colour background { 0xff3050a0 };
+    const juce::Colour background{ 0xff3050a0 };
 
     for (const auto& c : cases)
     {
@@ -175,8 +176,9 @@ TEST_F (MyLookAndFeelTest, BypassIdGetsTheLitGradientWhateverTheBackground)
             continue;
         }
 
-        const juce::Colour d { c.gradientBase };
-        const juce::ColourGradient gradient (d.brighter (0.3f), 0.0f, 0.5f, d.darker (0.5f), 0.0f, 23.5f, false);
+        const juce::Colour d{ c.gradientBase };
+        const juce::ColourGradient gradient (d.brighter (0.3f), 0.0f, 0.5f, d.darker (0.5f), 0.0f, 23.5f,
+                                             false);
         for (int y : { 3, 12, 20 })
         {
             const auto expected = gradient.getColourAtPosition (((double) y + 0.5 - 0.5) / 23.0);
@@ -187,7 +189,8 @@ TEST_F (MyLookAndFeelTest, BypassIdGetsTheLitGradientWhateverTheBackground)
 
 TEST_F (MyLookAndFeelTest, ButtonCornersAreThreeExceptForTheLedId)
 {
-    for (const auto& [id, corner] : std::vector<std::pair<const char*, int>> { { "", 3 }, { "LED", 10 }, { "led", 3 } })
+    for (const auto& [id, corner] :
+         std::vector<std::pair<const char*, int>>{ { "", 3 }, { "LED", 10 }, { "led", 3 } })
     {
         juce::TextButton button;
         button.setComponentID (id);
@@ -224,8 +227,10 @@ TEST_F (MyLookAndFeelTest, ComboBoxArrowIsAFilledTriangleDimmedWhenDisabled)
             const auto cy = height / 2;
             const auto inside = image.getPixelAt (85, cy + 1);
             const auto expectedGrey = (juce::uint8) juce::roundToInt (255.0f * (enabled ? 0.9f : 0.2f));
-            EXPECT_LE (colourDistance (inside, juce::Colour (expectedGrey, expectedGrey, expectedGrey)), 4) << inside.toString();
-            EXPECT_EQ (image.getPixelAt (85, cy - 3), juce::Colour (0xff000000)) << "nothing above the triangle";
+            EXPECT_LE (colourDistance (inside, juce::Colour (expectedGrey, expectedGrey, expectedGrey)), 4)
+                << inside.toString();
+            EXPECT_EQ (image.getPixelAt (85, cy - 3), juce::Colour (0xff000000))
+                << "nothing above the triangle";
             EXPECT_EQ (image.getPixelAt (85, cy + 6), juce::Colour (0xff000000)) << "nothing below its tip";
             EXPECT_EQ (image.getPixelAt (75, cy + 1), juce::Colour (0xff000000)) << "nothing left of it";
         }
@@ -241,17 +246,18 @@ TEST_F (MyLookAndFeelTest, TickedMenuItemShowsADotInTheItemsTextColour)
         const auto background = highlighted ? juce::Colour (0xff32343a) : juce::Colours::transparentBlack;
 
         EXPECT_LE (colourDistance (image.getPixelAt (14, 12), dotColour), tolerance) << highlighted;
-        for (auto [x, y] : std::vector<std::pair<int, int>> { { 14, 7 }, { 14, 17 }, { 9, 12 }, { 20, 12 } })
+        for (auto [x, y] : std::vector<std::pair<int, int>>{ { 14, 7 }, { 14, 17 }, { 9, 12 }, { 20, 12 } })
             EXPECT_LE (colourDistance (image.getPixelAt (x, y), background), tolerance)
                 << highlighted << " at " << x << ", " << y << ": the dot is 0.4 of the icon area across";
     }
 
-    const juce::Colour iconColour { 0xffff0000 };
+    const juce::Colour iconColour{ 0xffff0000 };
     juce::DrawableRectangle icon;
     icon.setRectangle (juce::Parallelogram<float> (juce::Rectangle<float> (0.0f, 0.0f, 4.0f, 4.0f)));
     icon.setFill (iconColour);
     const auto withIcon = menuItem (200, 24, false, true, false, true, &icon);
-    EXPECT_EQ (countPixelsNear (withIcon, juce::Colour (0xff808080)), 0) << "a ticked item with an icon shows only it";
+    EXPECT_EQ (countPixelsNear (withIcon, juce::Colour (0xff808080)), 0)
+        << "a ticked item with an icon shows only it";
     EXPECT_GT (countPixelsNear (withIcon, iconColour), 0);
 }
 
@@ -259,8 +265,9 @@ TEST_F (MyLookAndFeelTest, DisabledMenuItemIsNeverHighlighted)
 {
     const auto image = menuItem (200, 24, false, false, true, true);
     EXPECT_EQ (image.getPixelAt (100, 3).getAlpha(), 0) << "no highlight fill";
-    EXPECT_LE (colourDistance (image.getPixelAt (14, 12), juce::Colour (0xff808080).withMultipliedAlpha (0.5f)),
-               tolerance)
+    EXPECT_LE (
+        colourDistance (image.getPixelAt (14, 12), juce::Colour (0xff808080).withMultipliedAlpha (0.5f)),
+        tolerance)
         << "half the text colour's alpha";
 }
 

@@ -8,8 +8,8 @@
 
 namespace
 {
-const juce::Colour background { 0xff0d1117 };
-const juce::Colour grey { 0xff808080 };
+const juce::Colour background{ 0xff0d1117 };
+const juce::Colour grey{ 0xff808080 };
 
 class PluginEditorLayoutTest : public ::testing::Test
 {
@@ -77,16 +77,18 @@ TEST_F (PluginEditorLayoutTest, ResizingMovesTheRightHandColumnAndTheSlopeChoose
     {
         int width, height, slopeX;
     };
-    for (const auto& c : std::vector<Case> { { 1200, 600, 712 }, { 1920, 1200, 1178 }, { 1000, 600, 583 } })
+    for (const auto& c : std::vector<Case>{ { 1200, 600, 712 }, { 1920, 1200, 1178 }, { 1000, 600, 583 } })
     {
         SCOPED_TRACE (juce::String (c.width) + " x " + juce::String (c.height));
         editor->setSize (c.width, c.height);
         EXPECT_EQ (editor->slopeBox.getX(), c.slopeX);
         EXPECT_EQ (editor->slopeBox.getY(), c.height - 195);
         EXPECT_EQ (editor->analyserArea, juce::Rectangle<int> (20, 50, c.width - 130, c.height - 250));
-        EXPECT_EQ (processor.levelMeter.getBounds(), juce::Rectangle<int> (c.width - 60, 50, 40, c.height - 250));
+        EXPECT_EQ (processor.levelMeter.getBounds(),
+                   juce::Rectangle<int> (c.width - 60, 50, 40, c.height - 250));
         EXPECT_EQ (editor->logoButton.getX(), c.width - 60);
-        EXPECT_EQ (editor->masterSlider.getBounds(), juce::Rectangle<int> (c.width - 75, c.height - 100, 70, 70));
+        EXPECT_EQ (editor->masterSlider.getBounds(),
+                   juce::Rectangle<int> (c.width - 75, c.height - 100, 70, 70));
         EXPECT_EQ (processor.editorWidth.load(), c.width);
         EXPECT_EQ (processor.editorHeight.load(), c.height);
         EXPECT_EQ (savedEditorSize (processor), std::make_pair (c.width, c.height));
@@ -114,10 +116,11 @@ TEST_F (PluginEditorLayoutTest, StoredSizesOpenWithinTheLimits)
         juce::String width, height;
         int expectedWidth, expectedHeight;
     };
-    const std::vector<Case> cases {
-        { "800", "500", 1000, 600 },   { "2500", "1500", 1920, 1200 }, { "1500", "900", 1500, 900 },
-        { "-20", "-1", 1000, 600 },    { "0", "0", 1000, 600 },        { "2147483647", "2147483647", 1920, 1200 },
-        { "abc", "1e9", 1000, 600 }, { "1200", "", 1200, 600 },
+    const std::vector<Case> cases{
+        { "800", "500", 1000, 600 },  { "2500", "1500", 1920, 1200 },
+        { "1500", "900", 1500, 900 }, { "-20", "-1", 1000, 600 },
+        { "0", "0", 1000, 600 },      { "2147483647", "2147483647", 1920, 1200 },
+        { "abc", "1e9", 1000, 600 },  { "1200", "", 1200, 600 },
     };
 
     for (const auto& c : cases)
@@ -146,15 +149,18 @@ TEST_F (PluginEditorLayoutTest, HostResizesAreKeptWithinTheLimits)
 
 TEST_F (PluginEditorLayoutTest, ScaleLabelRectanglesFollowTheAnalyserArea)
 {
-    const juce::Rectangle<int> area { 20, 50, 870, 350 };
-    for (const auto& [db, y] : std::vector<std::pair<int, float>> { { -96, 395 }, { -90, 374 }, { 0, 65 }, { 6, 45 } })
-        EXPECT_EQ (PluginEditor::dbLabelBounds (db, area), juce::Rectangle<float> (890.0f, y, 30.0f, 10.0f)) << db;
+    const juce::Rectangle<int> area{ 20, 50, 870, 350 };
+    for (const auto& [db, y] :
+         std::vector<std::pair<int, float>>{ { -96, 395 }, { -90, 374 }, { 0, 65 }, { 6, 45 } })
+        EXPECT_EQ (PluginEditor::dbLabelBounds (db, area), juce::Rectangle<float> (890.0f, y, 30.0f, 10.0f))
+            << db;
 
-    const std::vector<std::pair<int, float>> frequencies { { 20, 0 },     { 50, 113 },   { 100, 199 },
-                                                           { 500, 399 },  { 1000, 485 }, { 5000, 685 },
-                                                           { 10000, 772 }, { 20000, 858 } };
+    const std::vector<std::pair<int, float>> frequencies{ { 20, 0 },      { 50, 113 },   { 100, 199 },
+                                                          { 500, 399 },   { 1000, 485 }, { 5000, 685 },
+                                                          { 10000, 772 }, { 20000, 858 } };
     for (const auto& [hz, x] : frequencies)
-        EXPECT_EQ (PluginEditor::frequencyLabelBounds (hz, area), juce::Rectangle<float> (x, 410.0f, 40.0f, 14.0f))
+        EXPECT_EQ (PluginEditor::frequencyLabelBounds (hz, area),
+                   juce::Rectangle<float> (x, 410.0f, 40.0f, 14.0f))
             << hz;
 }
 
@@ -175,10 +181,13 @@ TEST_F (PluginEditorLayoutTest, PaintsTitleScalesAndPresetBarBackdrop)
     EXPECT_GT (pixelsNear (image, { 85, 10, 120, 30 }, grey), 30);
 
     for (int db = -96; db <= 6; db += 6)
-        EXPECT_GT (textPixels (image, PluginEditor::dbLabelBounds (db, editor->analyserArea).toNearestInt()), 3)
+        EXPECT_GT (textPixels (image, PluginEditor::dbLabelBounds (db, editor->analyserArea).toNearestInt()),
+                   3)
             << db << " dB";
     for (int hz : { 20, 50, 100, 500, 1000, 5000, 10000, 20000 })
-        EXPECT_GT (textPixels (image, PluginEditor::frequencyLabelBounds (hz, editor->analyserArea).toNearestInt()), 3)
+        EXPECT_GT (
+            textPixels (image, PluginEditor::frequencyLabelBounds (hz, editor->analyserArea).toNearestInt()),
+            3)
             << hz << " Hz";
     EXPECT_EQ (textPixels (image, { 900, 420, 30, 10 }), 0) << "nothing below the lowest dB label";
 }

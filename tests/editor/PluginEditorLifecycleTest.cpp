@@ -140,7 +140,7 @@ TEST (PluginEditorLifecycle, StoredBandIsBroughtIntoRangeBeforeTheStripAndLaneSe
         juce::var stored;
         int band;
     };
-    const std::vector<Case> cases {
+    const std::vector<Case> cases{
         { {}, 0 },
         { 3, 3 },
         { 5, 5 },
@@ -152,7 +152,7 @@ TEST (PluginEditorLifecycle, StoredBandIsBroughtIntoRangeBeforeTheStripAndLaneSe
         { std::numeric_limits<double>::quiet_NaN(), 0 },
         { std::numeric_limits<double>::infinity(), 0 },
         { 1.0e300, 5 },
-        { juce::var (juce::Array<juce::var> { 1, 2 }), 0 },
+        { juce::var (juce::Array<juce::var>{ 1, 2 }), 0 },
     };
 
     for (const auto& c : cases)

@@ -36,15 +36,15 @@ protected:
     {
         eventTime = eventTime + juce::RelativeTime::milliseconds (20);
         const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 35.0f, 35.0f }, {},
-                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob, &knob,
-                                      eventTime, { 35.0f, 35.0f }, eventTime, 0, false);
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob,
+                                      &knob, eventTime, { 35.0f, 35.0f }, eventTime, 0, false);
         knob.mouseWheelMove (event, details);
     }
 
     PluginProcessor processor;
     StepWheelSlider knob;
-    juce::AudioProcessorValueTreeState::SliderAttachment attachment { processor.parameters, ParameterIds::masterVolume,
-                                                                      knob };
+    juce::AudioProcessorValueTreeState::SliderAttachment attachment{ processor.parameters,
+                                                                     ParameterIds::masterVolume, knob };
     juce::Time eventTime = juce::Time::getCurrentTime();
 };
 } // namespace
@@ -57,16 +57,24 @@ TEST_F (StepWheelSliderTest, EveryWheelEventMovesTheParameterByExactlyOneStep)
         bool reversed;
         int steps;
     };
-    const std::vector<Case> cases {
-        { 0.0f, 0.5f, false, 1 },   { 0.0f, 0.01f, false, 1 },  { 0.0f, 3.0f, false, 1 },
-        { 0.0f, -0.5f, false, -1 }, { -0.3f, 0.1f, false, 1 },  { 0.3f, 0.1f, false, -1 },
-        { 0.2f, 0.2f, false, 1 },   { 0.2f, -0.2f, false, -1 }, { 0.0f, 0.5f, true, -1 },
-        { 0.0f, 0.0f, false, 0 },   { 0.0f, std::numeric_limits<float>::quiet_NaN(), false, 0 },
+    const std::vector<Case> cases{
+        { 0.0f, 0.5f, false, 1 },
+        { 0.0f, 0.01f, false, 1 },
+        { 0.0f, 3.0f, false, 1 },
+        { 0.0f, -0.5f, false, -1 },
+        { -0.3f, 0.1f, false, 1 },
+        { 0.3f, 0.1f, false, -1 },
+        { 0.2f, 0.2f, false, 1 },
+        { 0.2f, -0.2f, false, -1 },
+        { 0.0f, 0.5f, true, -1 },
+        { 0.0f, 0.0f, false, 0 },
+        { 0.0f, std::numeric_limits<float>::quiet_NaN(), false, 0 },
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String (c.deltaX) + ", " + juce::String (c.deltaY) + (c.reversed ? " reversed" : ""));
+        SCOPED_TRACE (juce::String (c.deltaX) + ", " + juce::String (c.deltaY) +
+                      (c.reversed ? " reversed" : ""));
         ProcessorHelpers::setPlain (processor, ParameterIds::masterVolume, 0.0f);
         ASSERT_FLOAT_EQ (masterDb(), 0.0f);
 

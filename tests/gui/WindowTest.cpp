@@ -12,7 +12,7 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-const juce::Colour windowBackground { 0xff0d1117 };
+const juce::Colour windowBackground{ 0xff0d1117 };
 
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
@@ -69,14 +69,14 @@ protected:
     static bool showsTheEditor (HostWindow& window)
     {
         const auto picture = X11Session::capture (window);
-        return picture.isValid() && picture.getPixelAt (5, 300) == windowBackground
-               && picture.getPixelAt (window.getWidth() - 200, window.getHeight() - 200) == windowBackground;
+        return picture.isValid() && picture.getPixelAt (5, 300) == windowBackground &&
+               picture.getPixelAt (window.getWidth() - 200, window.getHeight() - 200) == windowBackground;
     }
 
     static bool sizeIs (HostWindow& window, int width, int height)
     {
-        return window.getWidth() == width && window.getHeight() == height && window.getEditor() != nullptr
-               && window.getEditor()->getWidth() == width && window.getEditor()->getHeight() == height;
+        return window.getWidth() == width && window.getHeight() == height && window.getEditor() != nullptr &&
+               window.getEditor()->getWidth() == width && window.getEditor()->getHeight() == height;
     }
 
     /** Drags with the first mouse button from one screen point to another, in small moves. */
@@ -128,8 +128,9 @@ TEST_F (WindowTest, HostResizesStayWithinTheLimitsAndTheStateFollows)
     {
         int askedWidth, askedHeight, width, height;
     };
-    const std::vector<Case> cases { { 1920, 1200, 1920, 1200 }, { 2500, 1500, 1920, 1200 }, { 800, 500, 1000, 600 },
-                                    { 1300, 700, 1300, 700 },   { 1000, 1300, 1000, 1200 }, { 1919, 601, 1919, 601 } };
+    const std::vector<Case> cases{ { 1920, 1200, 1920, 1200 }, { 2500, 1500, 1920, 1200 },
+                                   { 800, 500, 1000, 600 },    { 1300, 700, 1300, 700 },
+                                   { 1000, 1300, 1000, 1200 }, { 1919, 601, 1919, 601 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.askedWidth) + " x " + juce::String (c.askedHeight));
@@ -151,13 +152,13 @@ TEST_F (WindowTest, CornerDragResizesWithinTheLimitsAndTheStateCarriesTheSize)
         juce::Point<int> by;
         int width, height;
     };
-    const std::vector<Case> cases { { { 300, 200 }, 1300, 800 },
-                                    { { 1000, 1000 }, 1920, 1200 },
-                                    { { -2000, -2000 }, 1000, 600 } };
+    const std::vector<Case> cases{ { { 300, 200 }, 1300, 800 },
+                                   { { 1000, 1000 }, 1920, 1200 },
+                                   { { -2000, -2000 }, 1000, 600 } };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.by.toString());
-        const juce::Point<int> corner { window.getWidth() - 4, window.getHeight() - 4 };
+        const juce::Point<int> corner{ window.getWidth() - 4, window.getHeight() - 4 };
         drag (corner, corner + c.by);
         EXPECT_TRUE (pumpUntil ([&] { return sizeIs (window, c.width, c.height); }))
             << window.getWidth() << " x " << window.getHeight();

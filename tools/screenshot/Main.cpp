@@ -31,8 +31,9 @@ int takeScreenshot (const juce::File& output, double seconds)
     }
 
     // A few crossovers, so the picture shows a multiband set-up.
-    for (const auto& [id, hz] : std::vector<std::pair<const char*, float>> {
-             { "crossover_freq_1", 180.0f }, { "crossover_freq_2", 1200.0f }, { "crossover_freq_3", 6000.0f } })
+    for (const auto& [id, hz] : std::vector<std::pair<const char*, float>>{ { "crossover_freq_1", 180.0f },
+                                                                            { "crossover_freq_2", 1200.0f },
+                                                                            { "crossover_freq_3", 6000.0f } })
         if (auto* parameter = PluginLoader::findParameter (*instance, id))
             parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (hz)));
 
@@ -64,8 +65,8 @@ int takeScreenshot (const juce::File& output, double seconds)
         return 1;
     }
 
-    std::cout << "wrote " << output.getFullPathName() << " (" << picture.getWidth() << " x " << picture.getHeight()
-              << ")\n";
+    std::cout << "wrote " << output.getFullPathName() << " (" << picture.getWidth() << " x "
+              << picture.getHeight() << ")\n";
     return 0;
 }
 } // namespace
@@ -80,7 +81,8 @@ int main (int argc, char** argv)
 
     X11Session::prepareProcess();
     const juce::ScopedJuceInitialiser_GUI juce;
-    const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
+    const auto output =
+        juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     const auto seconds = argc == 3 ? juce::String (argv[2]).getDoubleValue() : 2.0;
     return takeScreenshot (output, juce::jlimit (0.2, 60.0, seconds));
 }

@@ -4,7 +4,7 @@
 
 namespace
 {
-constexpr std::array<double, 4> toneHz { 110.0, 440.0, 1760.0, 5200.0 };
+constexpr std::array<double, 4> toneHz{ 110.0, 440.0, 1760.0, 5200.0 };
 constexpr float toneLevel = 0.12f;
 constexpr float noiseLevel = 0.05f;
 } // namespace
@@ -38,8 +38,10 @@ void AudioFeeder::fillSignal (juce::AudioBuffer<float>& buffer)
         auto sample = noiseLevel * (2.0f * random.nextFloat() - 1.0f);
         for (size_t k = 0; k < toneHz.size(); ++k)
         {
-            const auto swell = 0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * (0.3 + 0.17 * (double) k) * t);
-            sample += toneLevel * (float) (swell * std::sin (juce::MathConstants<double>::twoPi * toneHz[k] * t));
+            const auto swell =
+                0.5 + 0.5 * std::sin (juce::MathConstants<double>::twoPi * (0.3 + 0.17 * (double) k) * t);
+            sample +=
+                toneLevel * (float) (swell * std::sin (juce::MathConstants<double>::twoPi * toneHz[k] * t));
         }
         phase += 1.0;
 

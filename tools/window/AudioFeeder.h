@@ -25,10 +25,10 @@ private:
     juce::AudioPluginInstance& instance;
     const double sampleRate;
     const int blockSize;
-    juce::Random random { 11 };
+    juce::Random random{ 11 };
     double phase = 0.0;
-    std::atomic<int> processed { 0 };
-    std::atomic<bool> allFinite { true };
+    std::atomic<int> processed{ 0 };
+    std::atomic<bool> allFinite{ true };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AudioFeeder)
 };

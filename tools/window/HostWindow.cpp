@@ -1,5 +1,25 @@
 #include "HostWindow.h"
 
+namespace juce
+{
+// Defined by juce_events for Linux; runs one queued message without needing a modal loop.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+constexpr int maxMessagesToDrain = 10000;
+
+/** JUCE's XEmbed host posts callbacks that point at the embedding component when the plug-in's
+    window changes size, and does not withdraw them when the component goes; run them first. */
+void runPendingMessages()
+{
+    for (int i = 0; i < maxMessagesToDrain && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+    {
+    }
+}
+} // namespace
+
 HostWindow::HostWindow (juce::AudioPluginInstance& instanceToShow) : instance (instanceToShow)
 {
     editor.reset (instance.createEditorIfNeeded());
@@ -20,6 +40,7 @@ HostWindow::~HostWindow()
     if (editor != nullptr)
     {
         editor->removeComponentListener (this);
+        runPendingMessages();
         instance.editorBeingDeleted (editor.get());
         editor.reset();
     }

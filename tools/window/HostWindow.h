@@ -4,8 +4,7 @@
 
 /** A host's plug-in window: a plain desktop window at the screen's top left holding the hosted
     plug-in's editor, following the size the plug-in asks for. Message thread. */
-class HostWindow : public juce::Component,
-                   private juce::ComponentListener
+class HostWindow : public juce::Component, private juce::ComponentListener
 {
 public:
     explicit HostWindow (juce::AudioPluginInstance& instance);

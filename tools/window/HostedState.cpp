@@ -6,7 +6,8 @@ std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& ins
 {
     juce::MemoryBlock hostBlob;
     instance.getStateInformation (hostBlob);
-    const auto hostXml = juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
+    const auto hostXml =
+        juce::AudioProcessor::getXmlFromBinary (hostBlob.getData(), (int) hostBlob.getSize());
     if (hostXml == nullptr)
         return nullptr;
 

@@ -42,7 +42,8 @@ juce::Image capture (const juce::Component& topLevelWindow)
     XSync (display, False);
     const auto width = topLevelWindow.getWidth();
     const auto height = topLevelWindow.getHeight();
-    auto* ximage = XGetImage (display, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+    auto* ximage =
+        XGetImage (display, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
     if (ximage == nullptr)
         return {};
 
