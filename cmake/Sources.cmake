@@ -19,6 +19,7 @@ set(ZELMORTIX_SOURCES
     source/presets/Preset.cpp
     source/presets/PresetFolders.cpp
 
+    source/editor/MyLookAndFeel.cpp
     source/editor/StepWheelSlider.cpp
     source/editor/FilmstripView.cpp
     source/editor/KnobSetup.cpp
@@ -26,4 +27,6 @@ set(ZELMORTIX_SOURCES
     source/editor/AlgoEditor.cpp
     source/editor/AlgoViews.cpp
     source/editor/BandControlView.cpp
+    source/editor/PluginEditor.cpp
+    source/editor/PresetBar.cpp
 )

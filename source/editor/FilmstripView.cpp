@@ -4,7 +4,7 @@
 
 namespace
 {
-const juce::Colour valueTextColour { 0xff808080 };
+const juce::Colour valueTextColour{ 0xff808080 };
 } // namespace
 
 FilmstripView::FilmstripView()

@@ -52,7 +52,7 @@ Preset::~Preset()
 //==============================================================================
 juce::String Preset::getPresetName() const
 {
-    // A host may restore, and so replace the tree, on another thread meanwhile.
+    // The editor reads the name while a host may restore, and so replace the tree, on another thread.
     const juce::ScopedLock lock (stateLock);
     return parameters.state.getProperty (ParameterIds::presetId, ParameterIds::defaultPresetName).toString();
 }

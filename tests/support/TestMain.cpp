@@ -4,12 +4,20 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#if ZELMORTIX_TEST_ON_X11
+ #include "X11Session.h"
+#endif
+
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
 
 int main (int argc, char** argv)
 {
+#if ZELMORTIX_TEST_ON_X11
+    X11Session::prepareProcess();
+#endif
+
     std::string home = "/tmp/zelmortix-test-XXXXXX";
     if (mkdtemp (home.data()) == nullptr)
         return 1;

@@ -1,0 +1,84 @@
+// CPU time of the message thread while the plug-in's real window is open and at rest (nobody touches
+// it) and audio flows, so the analyser and meter keep redrawing. The host and the plug-in share that
+// thread, as in a DAW. Needs an X display: xvfb-run -a -s "-screen 0 1280x800x24" WindowBench
+
+#include "AudioFeeder.h"
+#include "BenchHome.h"
+#include "HostWindow.h"
+#include "PluginLoader.h"
+#include "X11Session.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+constexpr int measuredSeconds = 10;
+
+double threadCpuSeconds()
+{
+    rusage usage{};
+    getrusage (RUSAGE_THREAD, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_stime.tv_sec +
+           1.0e-6 * (double) (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+void messageThreadAtRest (benchmark::State& state)
+{
+    if (! X11Session::hasDisplay())
+    {
+        state.SkipWithError ("needs an X display");
+        return;
+    }
+
+    juce::String error;
+    auto instance = PluginLoader::load (PluginLoader::defaultBundle(), sampleRate, blockSize, error);
+    if (instance == nullptr || ! PluginLoader::setChannelCount (*instance, 2))
+    {
+        state.SkipWithError (error.toRawUTF8());
+        return;
+    }
+    instance->prepareToPlay (sampleRate, blockSize);
+    AudioFeeder feeder (*instance, sampleRate, blockSize);
+    feeder.start();
+
+    {
+        HostWindow window (*instance);
+        window.resizeFromHost ((int) state.range (0), (int) state.range (1));
+        PluginLoader::pumpMessages (1000);
+
+        for (auto _ : state)
+        {
+            const auto cpuStart = threadCpuSeconds();
+            const auto wallStart = juce::Time::getMillisecondCounterHiRes();
+            PluginLoader::pumpMessages (measuredSeconds * 1000);
+            const auto wallSeconds = 0.001 * (juce::Time::getMillisecondCounterHiRes() - wallStart);
+            state.counters["message_thread_cpu_percent"] =
+                100.0 * (threadCpuSeconds() - cpuStart) / wallSeconds;
+        }
+    }
+
+    feeder.stop();
+    instance->releaseResources();
+}
+} // namespace
+
+BENCHMARK (messageThreadAtRest)
+    ->Args ({ 1000, 600 })
+    ->Args ({ 1920, 1200 })
+    ->Iterations (1)
+    ->Unit (benchmark::kSecond);
+
+int main (int argc, char** argv)
+{
+    X11Session::prepareProcess();
+    const ScopedBenchHome home;
+    const juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

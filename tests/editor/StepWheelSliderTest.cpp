@@ -1,0 +1,103 @@
+#include "editor/StepWheelSlider.h"
+#include "engine/PluginProcessor.h"
+
+#include "ProcessorHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MouseWheelDetails wheel (float deltaX, float deltaY, bool reversed = false)
+{
+    juce::MouseWheelDetails details;
+    details.deltaX = deltaX;
+    details.deltaY = deltaY;
+    details.isReversed = reversed;
+    details.isSmooth = false;
+    details.isInertial = false;
+    return details;
+}
+
+/** A real knob bound to "master_volume" (-48 ... 12 dB in 0.1 dB steps), as the editor binds it. */
+class StepWheelSliderTest : public ::testing::Test
+{
+protected:
+    StepWheelSliderTest()
+    {
+        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 20);
+        knob.setBounds (0, 0, 70, 70);
+    }
+
+    float masterDb() { return ProcessorHelpers::plain (processor, ParameterIds::masterVolume); }
+
+    /** One wheel event; each gets its own time, as the framework drops repeated events. */
+    void turn (const juce::MouseWheelDetails& details)
+    {
+        eventTime = eventTime + juce::RelativeTime::milliseconds (20);
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 35.0f, 35.0f }, {},
+                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob,
+                                      &knob, eventTime, { 35.0f, 35.0f }, eventTime, 0, false);
+        knob.mouseWheelMove (event, details);
+    }
+
+    PluginProcessor processor;
+    StepWheelSlider knob;
+    juce::AudioProcessorValueTreeState::SliderAttachment attachment{ processor.parameters,
+                                                                     ParameterIds::masterVolume, knob };
+    juce::Time eventTime = juce::Time::getCurrentTime();
+};
+} // namespace
+
+TEST_F (StepWheelSliderTest, EveryWheelEventMovesTheParameterByExactlyOneStep)
+{
+    struct Case
+    {
+        float deltaX, deltaY;
+        bool reversed;
+        int steps;
+    };
+    const std::vector<Case> cases{
+        { 0.0f, 0.5f, false, 1 },
+        { 0.0f, 0.01f, false, 1 },
+        { 0.0f, 3.0f, false, 1 },
+        { 0.0f, -0.5f, false, -1 },
+        { -0.3f, 0.1f, false, 1 },
+        { 0.3f, 0.1f, false, -1 },
+        { 0.2f, 0.2f, false, 1 },
+        { 0.2f, -0.2f, false, -1 },
+        { 0.0f, 0.5f, true, -1 },
+        { 0.0f, 0.0f, false, 0 },
+        { 0.0f, std::numeric_limits<float>::quiet_NaN(), false, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.deltaX) + ", " + juce::String (c.deltaY) +
+                      (c.reversed ? " reversed" : ""));
+        ProcessorHelpers::setPlain (processor, ParameterIds::masterVolume, 0.0f);
+        ASSERT_FLOAT_EQ (masterDb(), 0.0f);
+
+        turn (wheel (c.deltaX, c.deltaY, c.reversed));
+        EXPECT_NEAR (masterDb(), 0.1f * (float) c.steps, 1.0e-4f);
+        EXPECT_NEAR (knob.getValue(), 0.1 * c.steps, 1.0e-4);
+    }
+}
+
+TEST_F (StepWheelSliderTest, StaysAtTheTopOfTheRange)
+{
+    ProcessorHelpers::setPlain (processor, ParameterIds::masterVolume, 12.0f);
+    turn (wheel (0.0f, 0.5f));
+    EXPECT_FLOAT_EQ (masterDb(), 12.0f);
+
+    turn (wheel (0.0f, -0.5f));
+    EXPECT_NEAR (masterDb(), 11.9f, 1.0e-4f);
+}
+
+TEST_F (StepWheelSliderTest, TenEventsAreTenSteps)
+{
+    ProcessorHelpers::setPlain (processor, ParameterIds::masterVolume, -6.0f);
+    for (int i = 0; i < 10; ++i)
+        turn (wheel (0.0f, 0.8f));
+    EXPECT_NEAR (masterDb(), -5.0f, 1.0e-4f);
+}

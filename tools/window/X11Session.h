@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The X display seen the way a user's desktop would: grabbing what a window shows and moving the
+    real pointer (XTest). For test programs and tools that open the plug-in's window under Xvfb. */
+namespace X11Session
+{
+/** Call first in main, before JUCE opens the display: makes Xlib thread-safe and keeps X protocol
+    errors (a bare Xvfb has no window manager to answer some requests) from ending the process. */
+void prepareProcess();
+
+/** True when DISPLAY names an X server that accepts a connection. */
+bool hasDisplay();
+
+/** What the desktop window shows, child windows (the plug-in's own) included; invalid on failure. */
+juce::Image capture (const juce::Component& topLevelWindow);
+
+/** Synthesised pointer input in screen coordinates; each call waits until the server has it. */
+void movePointer (juce::Point<int> screenPosition);
+void pressButton (int button);
+void releaseButton (int button);
+} // namespace X11Session
