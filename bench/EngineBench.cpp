@@ -2,6 +2,7 @@
 // The "cpu_per_audio_second" counter is the real-time factor: CPU seconds per second of audio (below 1 is
 // faster than real time, on one core).
 
+#include "BenchHome.h"
 #include "engine/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -119,4 +120,11 @@ BENCHMARK (sixBands1x);
 BENCHMARK (sixBands4x);
 BENCHMARK (sixBands16xEveryEqualiser);
 BENCHMARK (tubeAndMaximizerBands);
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    const ScopedBenchHome home;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

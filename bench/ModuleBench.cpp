@@ -6,6 +6,7 @@
 // are measured in the same run, so their figures compare under the same machine load; add
 // --benchmark_enable_random_interleaving=true to spread the repetitions over the run.
 
+#include "BenchHome.h"
 #include "PluginLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -145,6 +146,7 @@ void run (benchmark::State& state, const juce::File& bundle, const Settings& set
 
 int main (int argc, char** argv)
 {
+    const ScopedBenchHome home;
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
 
