@@ -21,6 +21,8 @@ constexpr int blockSize = 256;
 constexpr int timeoutMs = 60000;
 /** Between synthesised events: the host's message loop must run for the plug-in to see them. */
 constexpr int eventGapMs = 40;
+/** How long a menu gets to highlight the item under the pointer before the position counts as none. */
+constexpr int highlightWaitMs = 250;
 
 const juce::Colour windowBackground{ 0xff0d1117 };
 const juce::Colour highlightedMenuItem{ 0xff32343a };
@@ -201,13 +203,17 @@ protected:
         release (button);
     }
 
+    /** The four button events go out back to back: the X server stamps them within a few milliseconds,
+        so the plug-in sees a double click however slowly its messages are then handled. */
     static void doubleClick (juce::Point<int> at)
     {
         moveTo (at);
-        press (1);
-        release (1);
-        press (1);
-        release (1);
+        for (int i = 0; i < 2; ++i)
+        {
+            X11Session::pressButton (1);
+            X11Session::releaseButton (1);
+        }
+        PluginLoader::pumpMessages (eventGapMs);
     }
 
     static void drag (juce::Point<int> from, juce::Point<int> to)
@@ -240,24 +246,20 @@ protected:
         PluginLoader::pumpMessages (300);
 
         std::vector<juce::Range<int>> rows; // the highlighted rows met so far, in screen y
-        const auto column = menu.getX() + 4;
-        for (auto y = menu.getY() + 2; y < menu.getBottom() - 2 && (int) rows.size() <= item; y += 3)
+        for (auto y = menu.getY() + 2; y < menu.getBottom() - 2 && (int) rows.size() <= item; y += 4)
         {
             moveTo ({ menu.getCentreX(), y });
-            const auto picture = X11Session::captureScreen ({ column, menu.getY(), 1, menu.getHeight() });
-            ASSERT_TRUE (picture.isValid());
-            auto top = -1, bottom = -1;
-            for (int row = 0; row < menu.getHeight(); ++row)
-                if (picture.getPixelAt (0, row) == highlightedMenuItem)
-                {
-                    if (top < 0)
-                        top = row;
-                    bottom = row + 1;
-                }
-            if (top < 0)
-                continue;
-            const juce::Range<int> highlighted{ menu.getY() + top, menu.getY() + bottom };
-            if (rows.empty() || rows.back() != highlighted)
+            // Only a highlight under the pointer counts: one still showing an earlier position is not
+            // trusted, and headings show none at all.
+            juce::Range<int> highlighted;
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) highlightWaitMs;
+            while (! highlighted.contains (y) && juce::Time::getMillisecondCounter() < end)
+            {
+                highlighted = highlightedRow (menu);
+                if (! highlighted.contains (y))
+                    PluginLoader::pumpMessages (5);
+            }
+            if (highlighted.contains (y) && (rows.empty() || rows.back() != highlighted))
                 rows.push_back (highlighted);
         }
         ASSERT_GT ((int) rows.size(), item) << "the menu has too few items";
@@ -267,6 +269,21 @@ protected:
         click (target);
         EXPECT_TRUE (pumpUntil ([this] { return X11Session::otherWindows (*window).isEmpty(); }))
             << "the menu stays open";
+    }
+
+    /** The screen rows of the menu's highlighted item, empty when none is. */
+    static juce::Range<int> highlightedRow (juce::Rectangle<int> menu)
+    {
+        const auto column = X11Session::captureScreen ({ menu.getX() + 4, menu.getY(), 1, menu.getHeight() });
+        auto top = -1, bottom = -1;
+        for (int row = 0; column.isValid() && row < menu.getHeight(); ++row)
+            if (column.getPixelAt (0, row) == highlightedMenuItem)
+            {
+                if (top < 0)
+                    top = row;
+                bottom = row + 1;
+            }
+        return top < 0 ? juce::Range<int>() : juce::Range<int> (menu.getY() + top, menu.getY() + bottom);
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;
