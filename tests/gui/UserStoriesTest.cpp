@@ -22,7 +22,7 @@ constexpr int timeoutMs = 60000;
 /** Between synthesised events: the host's message loop must run for the plug-in to see them. */
 constexpr int eventGapMs = 40;
 /** How long a menu gets to highlight the item under the pointer before the position counts as none. */
-constexpr int highlightWaitMs = 250;
+constexpr int highlightWaitMs = 500;
 
 const juce::Colour windowBackground{ 0xff0d1117 };
 const juce::Colour highlightedMenuItem{ 0xff32343a };
