@@ -101,6 +101,7 @@ TEST_F (EditorWindowTest, FailedSaveShowsTheWarningAndChangesNeitherNameNorList)
     EXPECT_EQ (editor->presetButton.getButtonText(), "A");
     processor.presetManager.rescan();
     EXPECT_EQ (processor.presetManager.presetFiles.size(), 2);
+    EXPECT_EQ (blocker.loadFileAsString(), "not a folder") << "the file in the way is kept";
 }
 
 TEST_F (EditorWindowTest, PresetMenuChoiceLoadsThatPresetAndTheButtonShowsIt)
