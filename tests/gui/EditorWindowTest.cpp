@@ -5,6 +5,7 @@
 #include "editor/PluginEditor.h"
 
 #include "MessagePump.h"
+#include "ProcessorHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -100,11 +101,19 @@ TEST_F (EditorWindowTest, FailedSaveShowsTheWarningAndChangesNeitherNameNorList)
     EXPECT_EQ (editor->presetButton.getButtonText(), "A");
     processor.presetManager.rescan();
     EXPECT_EQ (processor.presetManager.presetFiles.size(), 2);
+    EXPECT_EQ (blocker.loadFileAsString(), "not a folder") << "the file in the way is kept";
 }
 
 TEST_F (EditorWindowTest, PresetMenuChoiceLoadsThatPresetAndTheButtonShowsIt)
 {
     useOnlyPresets ({ "A", "B", "C" });
+    // B alone stores another master level, so what the choice loads shows in the parameters.
+    ProcessorHelpers::setPlain (processor, ParameterIds::masterVolume, -7.0f);
+    juce::MemoryBlock stateB;
+    processor.getStateInformation (stateB);
+    ASSERT_EQ (processor.presetManager.presetFiles[1].getFileName(), "B.preset");
+    ASSERT_TRUE (processor.presetManager.presetFiles[1].replaceWithData (stateB.getData(), stateB.getSize()));
+    ProcessorHelpers::setPlain (processor, ParameterIds::masterVolume, 0.0f);
     processor.presetManager.setPresetName ("A");
     ASSERT_TRUE (pumpMessagesUntil ([this] { return editor->presetButton.getButtonText() == "A"; }));
 
@@ -135,6 +144,7 @@ TEST_F (EditorWindowTest, PresetMenuChoiceLoadsThatPresetAndTheButtonShowsIt)
     EXPECT_TRUE (pumpMessagesUntil ([this] { return editor->presetButton.getButtonText() == "B"; }));
     EXPECT_EQ (processor.presetManager.getPresetName(), "B");
     EXPECT_EQ (processor.presetManager.currentIndex, 1);
+    EXPECT_FLOAT_EQ (ProcessorHelpers::plain (processor, ParameterIds::masterVolume), -7.0f);
 }
 
 TEST_F (EditorWindowTest, AboutMenuOpensAtTheLogoAndClosingTheWindowWithItOpenIsSafe)

@@ -17,6 +17,36 @@ Display* connection()
     static Display* display = XOpenDisplay (nullptr);
     return display;
 }
+
+/** The pixels of a window (its children included) in that rectangle of it. */
+juce::Image grab (::Window window, juce::Rectangle<int> area)
+{
+    auto* display = connection();
+    if (display == nullptr || area.isEmpty())
+        return {};
+
+    XSync (display, False);
+    auto* ximage = XGetImage (display, window, area.getX(), area.getY(), (unsigned int) area.getWidth(),
+                              (unsigned int) area.getHeight(), AllPlanes, ZPixmap);
+    if (ximage == nullptr)
+        return {};
+
+    juce::Image image (juce::Image::RGB, area.getWidth(), area.getHeight(), false);
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+            {
+                const auto value = XGetPixel (ximage, x, y);
+                pixels.setPixelColour (x, y,
+                                       juce::Colour ((juce::uint8) ((value & ximage->red_mask) >> 16),
+                                                     (juce::uint8) ((value & ximage->green_mask) >> 8),
+                                                     (juce::uint8) (value & ximage->blue_mask)));
+            }
+    }
+    XDestroyImage (ximage);
+    return image;
+}
 } // namespace
 
 namespace X11Session
@@ -34,34 +64,48 @@ bool hasDisplay()
 
 juce::Image capture (const juce::Component& topLevelWindow)
 {
-    auto* display = connection();
     const auto window = (::Window) (juce::pointer_sized_uint) topLevelWindow.getWindowHandle();
-    if (display == nullptr || window == 0)
+    if (window == 0)
         return {};
+
+    return grab (window, topLevelWindow.getLocalBounds());
+}
+
+juce::Image captureScreen (juce::Rectangle<int> area)
+{
+    auto* display = connection();
+    if (display == nullptr)
+        return {};
+
+    return grab (DefaultRootWindow (display), area);
+}
+
+juce::Array<juce::Rectangle<int>> otherWindows (const juce::Component& topLevelWindow)
+{
+    juce::Array<juce::Rectangle<int>> found;
+    auto* display = connection();
+    if (display == nullptr)
+        return found;
 
     XSync (display, False);
-    const auto width = topLevelWindow.getWidth();
-    const auto height = topLevelWindow.getHeight();
-    auto* ximage =
-        XGetImage (display, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
-    if (ximage == nullptr)
-        return {};
+    const auto excluded = (::Window) (juce::pointer_sized_uint) topLevelWindow.getWindowHandle();
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+        return found;
 
-    juce::Image image (juce::Image::RGB, width, height, false);
+    for (unsigned int i = 0; i < count; ++i)
     {
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-            {
-                const auto value = XGetPixel (ximage, x, y);
-                pixels.setPixelColour (x, y,
-                                       juce::Colour ((juce::uint8) ((value & ximage->red_mask) >> 16),
-                                                     (juce::uint8) ((value & ximage->green_mask) >> 8),
-                                                     (juce::uint8) (value & ximage->blue_mask)));
-            }
+        XWindowAttributes attributes;
+        if (children[i] != excluded && XGetWindowAttributes (display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            found.add ({ attributes.x, attributes.y, attributes.width, attributes.height });
     }
-    XDestroyImage (ximage);
-    return image;
+
+    if (children != nullptr)
+        XFree (children);
+    return found;
 }
 
 void movePointer (juce::Point<int> screenPosition)

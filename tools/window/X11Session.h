@@ -16,6 +16,13 @@ bool hasDisplay();
 /** What the desktop window shows, child windows (the plug-in's own) included; invalid on failure. */
 juce::Image capture (const juce::Component& topLevelWindow);
 
+/** What the screen shows in that rectangle, every window on it included; invalid on failure. */
+juce::Image captureScreen (juce::Rectangle<int> area);
+
+/** Where the other windows on the screen lie (a plug-in's menus open in windows of their own): every
+    viewable top-level window except the given one, bottom to top. */
+juce::Array<juce::Rectangle<int>> otherWindows (const juce::Component& topLevelWindow);
+
 /** Synthesised pointer input in screen coordinates; each call waits until the server has it. */
 void movePointer (juce::Point<int> screenPosition);
 void pressButton (int button);

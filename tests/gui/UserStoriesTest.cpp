@@ -1,0 +1,448 @@
+// The window used as a user uses it: synthesised pointer input on the plug-in's real window, through
+// the loaded module, on an X display (CTest runs this under Xvfb). Every story checks only what the
+// host then sees: its parameters, the latency it is told and the state it would save.
+
+#include "AudioFeeder.h"
+#include "HostWindow.h"
+#include "HostedState.h"
+#include "PluginLoader.h"
+#include "X11Session.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int blockSize = 256;
+/** Long enough that only a hang reaches it. */
+constexpr int timeoutMs = 60000;
+/** Between synthesised events: the host's message loop must run for the plug-in to see them. */
+constexpr int eventGapMs = 40;
+/** How long a menu gets to highlight the item under the pointer before the position counts as none. */
+constexpr int highlightWaitMs = 500;
+
+const juce::Colour windowBackground{ 0xff0d1117 };
+const juce::Colour highlightedMenuItem{ 0xff32343a };
+
+// Where the window puts things, in editor pixels (the editor fills the host window at the screen's top
+// left, so these are screen pixels too).
+constexpr int laneX = 20, laneY = 50;
+constexpr int laneWidthMargin = 130, laneHeightMargin = 250;
+constexpr double laneAxisRatio = 1100.0; // 20 Hz ... 22 kHz
+const juce::Point<int> stripOrigin (int height)
+{
+    return { 20, height - 160 };
+}
+const juce::Rectangle<int> inputKnobInStrip{ 20, 60, 70, 70 };
+const juce::Rectangle<int> algorithmChooserInStrip{ 150, 10, 120, 24 };
+const juce::Rectangle<int> bypassButton{ 810, 12, 80, 24 };
+const juce::Rectangle<int> oversamplingChooser{ 680, 12, 100, 24 };
+const juce::Rectangle<int> nextPresetArrow{ 490, 18, 16, 16 };
+const juce::Rectangle<int> presetButton{ 290, 10, 180, 30 };
+
+bool pumpUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        PluginLoader::pumpMessages (5);
+    }
+    return true;
+}
+
+class UserStoriesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
+
+        // A fresh instance per story, so no story sees what another one changed.
+        juce::String error;
+        instance = PluginLoader::load (PluginLoader::defaultBundle(), sampleRate, blockSize, error);
+        ASSERT_NE (instance, nullptr) << error;
+        ASSERT_TRUE (PluginLoader::setChannelCount (*instance, 2));
+        instance->prepareToPlay (sampleRate, blockSize);
+
+        feeder = std::make_unique<AudioFeeder> (*instance, sampleRate, blockSize);
+        feeder->start();
+
+        window = std::make_unique<HostWindow> (*instance);
+        ASSERT_NE (window->getEditor(), nullptr);
+        ASSERT_TRUE (pumpUntil ([this] { return showsTheEditor(); }));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        PluginLoader::pumpMessages (20);
+        if (feeder != nullptr)
+        {
+            feeder->stop();
+            EXPECT_TRUE (feeder->outputWasAlwaysFinite());
+        }
+        feeder.reset();
+        if (instance != nullptr)
+            instance->releaseResources();
+    }
+
+    bool showsTheEditor() const
+    {
+        const auto picture = X11Session::capture (*window);
+        return picture.isValid() && picture.getPixelAt (5, 300) == windowBackground;
+    }
+
+    //==============================================================================
+    // What the host sees.
+    juce::AudioProcessorParameter& parameter (const juce::String& id)
+    {
+        auto* found = PluginLoader::findParameter (*instance, id);
+        if (found == nullptr)
+            throw std::runtime_error (("no hosted parameter " + id).toStdString());
+        return *found;
+    }
+
+    /** The value as the host shows it (the plug-in's own text), as a number. */
+    double shown (const juce::String& id)
+    {
+        auto& p = parameter (id);
+        return p.getText (p.getValue(), 64).getDoubleValue();
+    }
+
+    /** Every parameter's normalised value, by name. */
+    std::map<juce::String, float> allValues()
+    {
+        std::map<juce::String, float> values;
+        for (auto* p : instance->getParameters())
+            values[p->getName (128)] = p->getValue();
+        return values;
+    }
+
+    /** The names of the parameters whose values differ between two snapshots. */
+    static juce::StringArray changedBetween (const std::map<juce::String, float>& before,
+                                             const std::map<juce::String, float>& after)
+    {
+        juce::StringArray changed;
+        for (const auto& [name, value] : after)
+            if (before.count (name) == 0 || before.at (name) != value)
+                changed.add (name);
+        return changed;
+    }
+
+    /** The active crossovers in Hz, ascending, as the host shows them. */
+    std::vector<double> crossovers()
+    {
+        std::vector<double> found;
+        for (int i = 1; i <= 5; ++i)
+            if (const auto hz = shown ("crossover_freq_" + juce::String (i)); hz < 19900.0)
+                found.push_back (hz);
+        std::sort (found.begin(), found.end());
+        return found;
+    }
+
+    juce::String savedAttribute (const juce::String& name)
+    {
+        const auto xml = HostedState::pluginStateXml (*instance);
+        return xml == nullptr ? juce::String() : xml->getStringAttribute (name);
+    }
+
+    //==============================================================================
+    // Where things are on screen.
+    juce::Rectangle<int> lane() const
+    {
+        return { laneX, laneY, window->getWidth() - laneWidthMargin, window->getHeight() - laneHeightMargin };
+    }
+
+    /** The lane pixel column showing this frequency. */
+    int laneXFor (double hz) const
+    {
+        return lane().getX() +
+               (int) std::lround (lane().getWidth() * std::log (hz / 20.0) / std::log (laneAxisRatio));
+    }
+
+    /** How far one pixel column of the lane reaches, as a frequency ratio. */
+    double onePixelRatio() const { return std::pow (laneAxisRatio, 1.0 / lane().getWidth()); }
+
+    /** A point on that frequency's column, halfway down the lane (clear of the add handle at its top). */
+    juce::Point<int> laneAt (double hz) const { return { laneXFor (hz), lane().getCentreY() }; }
+
+    juce::Rectangle<int> inStrip (juce::Rectangle<int> area) const
+    {
+        return area + stripOrigin (window->getHeight());
+    }
+
+    //==============================================================================
+    // Synthesised input.
+    static void moveTo (juce::Point<int> at)
+    {
+        X11Session::movePointer (at);
+        PluginLoader::pumpMessages (eventGapMs);
+    }
+
+    static void press (int button)
+    {
+        X11Session::pressButton (button);
+        PluginLoader::pumpMessages (eventGapMs);
+    }
+
+    static void release (int button)
+    {
+        X11Session::releaseButton (button);
+        PluginLoader::pumpMessages (eventGapMs);
+    }
+
+    static void click (juce::Point<int> at, int button = 1)
+    {
+        moveTo (at);
+        press (button);
+        release (button);
+    }
+
+    /** The four button events go out back to back: the X server stamps them within a few milliseconds,
+        so the plug-in sees a double click however slowly its messages are then handled. */
+    static void doubleClick (juce::Point<int> at)
+    {
+        moveTo (at);
+        for (int i = 0; i < 2; ++i)
+        {
+            X11Session::pressButton (1);
+            X11Session::releaseButton (1);
+        }
+        PluginLoader::pumpMessages (eventGapMs);
+    }
+
+    static void drag (juce::Point<int> from, juce::Point<int> to)
+    {
+        moveTo (from);
+        press (1);
+        constexpr int steps = 10;
+        for (int i = 1; i <= steps; ++i)
+            moveTo (from + (to - from) * i / steps);
+        release (1);
+    }
+
+    /** Opens the chooser's menu and clicks its n-th choosable item (0-based, headings not counted).
+        The items are found as a user finds them: by moving down the menu and watching the highlight. */
+    void choose (juce::Rectangle<int> chooser, int item)
+    {
+        click (chooser.getCentre());
+        juce::Rectangle<int> menu;
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                const auto windows = X11Session::otherWindows (*window);
+                if (windows.isEmpty())
+                    return false;
+                menu = windows.getLast();
+                return true;
+            }))
+            << "no menu opened";
+        // A menu ignores clicks in its first moments.
+        PluginLoader::pumpMessages (300);
+
+        std::vector<juce::Range<int>> rows; // the highlighted rows met so far, in screen y
+        for (auto y = menu.getY() + 2; y < menu.getBottom() - 2 && (int) rows.size() <= item; y += 4)
+        {
+            moveTo ({ menu.getCentreX(), y });
+            // Only a highlight under the pointer counts: one still showing an earlier position is not
+            // trusted, and headings show none at all.
+            juce::Range<int> highlighted;
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) highlightWaitMs;
+            while (! highlighted.contains (y) && juce::Time::getMillisecondCounter() < end)
+            {
+                highlighted = highlightedRow (menu);
+                if (! highlighted.contains (y))
+                    PluginLoader::pumpMessages (5);
+            }
+            if (highlighted.contains (y) && (rows.empty() || rows.back() != highlighted))
+                rows.push_back (highlighted);
+        }
+        ASSERT_GT ((int) rows.size(), item) << "the menu has too few items";
+
+        const juce::Point<int> target{ menu.getCentreX(),
+                                       rows[(size_t) item].getStart() + rows[(size_t) item].getLength() / 2 };
+        click (target);
+        EXPECT_TRUE (pumpUntil ([this] { return X11Session::otherWindows (*window).isEmpty(); }))
+            << "the menu stays open";
+    }
+
+    /** The screen rows of the menu's highlighted item, empty when none is. */
+    static juce::Range<int> highlightedRow (juce::Rectangle<int> menu)
+    {
+        const auto column = X11Session::captureScreen ({ menu.getX() + 4, menu.getY(), 1, menu.getHeight() });
+        auto top = -1, bottom = -1;
+        for (int row = 0; column.isValid() && row < menu.getHeight(); ++row)
+            if (column.getPixelAt (0, row) == highlightedMenuItem)
+            {
+                if (top < 0)
+                    top = row;
+                bottom = row + 1;
+            }
+        return top < 0 ? juce::Range<int>() : juce::Range<int> (menu.getY() + top, menu.getY() + bottom);
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<AudioFeeder> feeder;
+    std::unique_ptr<HostWindow> window;
+};
+
+/** True when two frequencies lie within the given ratio of each other. */
+bool withinRatio (double a, double b, double ratio)
+{
+    return std::abs (std::log (a / b)) <= std::log (ratio);
+}
+} // namespace
+
+TEST_F (UserStoriesTest, DoubleClickAddsACrossoverUnderThePointerDraggingMovesItRightClickRemovesIt)
+{
+    ASSERT_TRUE (crossovers().empty());
+
+    doubleClick (laneAt (500.0));
+    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; })) << "no crossover added";
+    // The pointer sits somewhere on a pixel column; the crossover lies within that column.
+    EXPECT_TRUE (withinRatio (crossovers()[0], 500.0, onePixelRatio())) << crossovers()[0];
+
+    drag (laneAt (500.0), laneAt (3000.0));
+    EXPECT_TRUE (pumpUntil (
+        [this]
+        { return crossovers().size() == 1 && withinRatio (crossovers()[0], 3000.0, onePixelRatio()); }))
+        << crossovers()[0];
+
+    click (laneAt (3000.0), 3);
+    EXPECT_TRUE (pumpUntil ([this] { return crossovers().empty(); })) << "the crossover stays";
+}
+
+TEST_F (UserStoriesTest, ClickBetweenTwoCrossoversSelectsThatBandAndTheInputKnobRaisesOnlyItsGain)
+{
+    doubleClick (laneAt (200.0));
+    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; }));
+    doubleClick (laneAt (2000.0));
+    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 2; }));
+
+    click (laneAt (630.0));
+    EXPECT_TRUE (pumpUntil ([this] { return savedAttribute ("selectedBand") == "1"; }))
+        << savedAttribute ("selectedBand");
+
+    const auto before = allValues();
+    const auto knob = inStrip (inputKnobInStrip).getCentre();
+    drag (knob, knob - juce::Point<int> (0, 60));
+    ASSERT_TRUE (pumpUntil ([this] { return shown ("band_input_2") > 1.0; })) << shown ("band_input_2");
+
+    PluginLoader::pumpMessages (200);
+    EXPECT_EQ (changedBetween (before, allValues()), juce::StringArray ("Band 2 Input"));
+}
+
+TEST_F (UserStoriesTest, ChoosingTubeSetsTheShownBandsAlgorithm)
+{
+    doubleClick (laneAt (1000.0));
+    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; }));
+    click (laneAt (5000.0));
+    ASSERT_TRUE (pumpUntil ([this] { return savedAttribute ("selectedBand") == "1"; }));
+    const auto before = allValues();
+
+    // The chooser lists Saturation (Soft Clip, Tube), then Loudness (Maximizer).
+    choose (inStrip (algorithmChooserInStrip), 1);
+    EXPECT_TRUE (pumpUntil ([this] { return shown ("band_algo_2") == 3.0; })) << shown ("band_algo_2");
+
+    PluginLoader::pumpMessages (200);
+    EXPECT_EQ (changedBetween (before, allValues()), juce::StringArray ("Band 2 Algo"));
+}
+
+TEST_F (UserStoriesTest, BypassButtonTogglesBypassAndFourTimesOversamplingChangesTheLatency)
+{
+    for (const auto expected : { 1.0f, 0.0f })
+    {
+        click (bypassButton.getCentre());
+        EXPECT_TRUE (pumpUntil ([&] { return parameter ("bypass").getValue() == expected; }))
+            << parameter ("bypass").getValue();
+    }
+
+    const auto latencyBefore = instance->getLatencySamples();
+    // None, 2x, 4x, 8x, 16x.
+    choose (oversamplingChooser, 2);
+    EXPECT_TRUE (pumpUntil ([this] { return parameter ("oversampling").getCurrentValueAsText() == "4x"; }))
+        << parameter ("oversampling").getCurrentValueAsText();
+    // The host learns the latency with a block processed after the change; the feeder keeps processing.
+    EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() != latencyBefore; }))
+        << instance->getLatencySamples();
+    EXPECT_GT (instance->getLatencySamples(), latencyBefore);
+}
+
+TEST_F (UserStoriesTest, RightArrowLoadsTheNextPresetAndTheButtonShowsItsName)
+{
+    // A fresh instance starts on the factory "Default", the last of the factory folder; after it come
+    // the three user presets, then the list wraps round to the first factory preset.
+    ASSERT_EQ (savedAttribute ("preset_id"), "Default");
+    const auto root = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory)
+                          .getChildFile ("Quorvandel/Zelmortix");
+
+    auto buttonBefore = X11Session::captureScreen (presetButton);
+    for (const auto* expected : { "User1", "User2", "User3", "808 Sustain" })
+    {
+        SCOPED_TRACE (expected);
+        click (nextPresetArrow.getCentre());
+        ASSERT_TRUE (pumpUntil ([&] { return savedAttribute ("preset_id") == expected; }))
+            << savedAttribute ("preset_id");
+
+        // The host now holds the parameters stored in that preset's file.
+        const auto files =
+            root.findChildFiles (juce::File::findFiles, true, juce::String (expected) + ".preset");
+        ASSERT_EQ (files.size(), 1);
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (files[0].loadFileAsData (blob));
+        const auto stored = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        const auto saved = HostedState::pluginStateXml (*instance);
+        ASSERT_NE (stored, nullptr);
+        ASSERT_NE (saved, nullptr);
+        auto compared = 0;
+        for (const auto* param : stored->getChildWithTagNameIterator ("PARAM"))
+        {
+            const auto id = param->getStringAttribute ("id");
+            const auto* now = saved->getChildByAttribute ("id", id);
+            ASSERT_NE (now, nullptr) << id;
+            EXPECT_NEAR (now->getDoubleAttribute ("value"), param->getDoubleAttribute ("value"), 1.0e-3)
+                << id;
+            ++compared;
+        }
+        EXPECT_GT (compared, 0);
+
+        // The button shows the new name: its pixels change.
+        EXPECT_TRUE (pumpUntil (
+            [&]
+            {
+                const auto buttonNow = X11Session::captureScreen (presetButton);
+                for (int y = 0; y < presetButton.getHeight(); ++y)
+                    for (int x = 0; x < presetButton.getWidth(); ++x)
+                        if (buttonNow.getPixelAt (x, y) != buttonBefore.getPixelAt (x, y))
+                            return true;
+                return false;
+            }))
+            << "the preset button still shows the previous name";
+        PluginLoader::pumpMessages (100);
+        buttonBefore = X11Session::captureScreen (presetButton);
+    }
+    EXPECT_TRUE (root.getChildFile ("Factory/Bass/808 Sustain.preset").existsAsFile());
+}
+
+TEST_F (UserStoriesTest, CornerResizerEnlargesTheWindowTheStateCarriesTheSizeAndTheLaneSpansIt)
+{
+    const juce::Point<int> corner{ window->getWidth() - 4, window->getHeight() - 4 };
+    drag (corner, corner + juce::Point<int> (300, 200));
+    ASSERT_TRUE (pumpUntil ([this] { return window->getWidth() == 1300 && window->getHeight() == 800; }))
+        << window->getWidth() << " x " << window->getHeight();
+    EXPECT_TRUE (pumpUntil (
+        [this]
+        { return savedAttribute ("editorWidth") == "1300" && savedAttribute ("editorHeight") == "800"; }))
+        << savedAttribute ("editorWidth") << " x " << savedAttribute ("editorHeight");
+
+    // The lane follows the new width: a frequency is still found where the wider axis puts it.
+    ASSERT_TRUE (pumpUntil ([this] { return showsTheEditor(); }));
+    doubleClick (laneAt (8000.0));
+    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; }));
+    EXPECT_TRUE (withinRatio (crossovers()[0], 8000.0, onePixelRatio())) << crossovers()[0];
+}
