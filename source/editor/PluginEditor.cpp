@@ -95,7 +95,7 @@ PluginEditor::PluginEditor (PluginProcessor& processorToShow)
     bypassButton.setClickingTogglesState (true);
     addAndMakeVisible (bypassButton);
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (
-        parameters, "bypass", bypassButton);
+        parameters, ParameterIds::bypass, bypassButton);
 
     setImagesOf (logoButton,
                  juce::ImageCache::getFromMemory (BinaryData::Logo40x35_png, BinaryData::Logo40x35_pngSize),

@@ -2,6 +2,7 @@
 
 namespace ParameterIds
 {
+const juce::String bypass { "bypass" };
 const juce::String oversampling { "oversampling" };
 const juce::String spectrumSlope { "spectrum_slope" };
 const juce::String masterVolume { "master_volume" };

@@ -6,6 +6,7 @@
     The ID texts are part of the stored format: saved states and preset files carry them. */
 namespace ParameterIds
 {
+extern const juce::String bypass;
 extern const juce::String oversampling;
 extern const juce::String spectrumSlope;
 extern const juce::String masterVolume;

@@ -56,7 +56,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     using namespace ParameterIds;
     Layout layout;
 
-    layout.add (std::make_unique<juce::AudioParameterBool> (idFor ("bypass"), "Bypass", false));
+    layout.add (std::make_unique<juce::AudioParameterBool> (idFor (bypass), "Bypass", false));
 
     for (juce::uint64 b = 0; b < (juce::uint64) numBands; ++b)
     {

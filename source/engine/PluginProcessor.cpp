@@ -29,7 +29,7 @@ PluginProcessor::PluginProcessor()
       parameters (*this, nullptr, stateType, createParameterLayout()),
       presetManager (*this, parameters, stateLock)
 {
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter ("bypass"));
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters.getParameter (ParameterIds::bypass));
 
     for (size_t k = 0; k < crossoverFreqValues.size(); ++k)
         crossoverFreqValues[k] = parameters.getRawParameterValue (ParameterIds::crossoverFreqID (k));
