@@ -62,6 +62,20 @@ protected:
         return nullptr;
     }
 
+    /** The first window other than the editor to show up: menus open in windows of their own. */
+    juce::Component* waitForMenu()
+    {
+        juce::Component* menu = nullptr;
+        pumpMessagesUntil (
+            [&]
+            {
+                menu = findOnDesktop<juce::Component> ([this] (juce::Component& c)
+                                                       { return &c != editor.get() && c.isShowing(); });
+                return menu != nullptr;
+            });
+        return menu;
+    }
+
     static void clickAt (juce::Point<int> screenPosition)
     {
         X11Session::movePointer (screenPosition);
@@ -120,14 +134,8 @@ TEST_F (EditorWindowTest, PresetMenuChoiceLoadsThatPresetAndTheButtonShowsIt)
     clickAt (editor->presetButton.getScreenBounds().getCentre());
 
     // The menu opens in a window of its own; its items are that window's children, top to bottom.
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (pumpMessagesUntil (
-        [&]
-        {
-            menu = findOnDesktop<juce::Component> ([this] (juce::Component& c)
-                                                   { return &c != editor.get() && c.isShowing(); });
-            return menu != nullptr;
-        }));
+    auto* menu = waitForMenu();
+    ASSERT_NE (menu, nullptr);
 
     std::vector<juce::Component*> items;
     for (auto* child : menu->getChildren())
@@ -150,14 +158,8 @@ TEST_F (EditorWindowTest, PresetMenuChoiceLoadsThatPresetAndTheButtonShowsIt)
 TEST_F (EditorWindowTest, AboutMenuOpensAtTheLogoAndClosingTheWindowWithItOpenIsSafe)
 {
     clickAt (editor->logoButton.getScreenBounds().getCentre());
-    juce::Component* menu = nullptr;
-    ASSERT_TRUE (pumpMessagesUntil (
-        [&]
-        {
-            menu = findOnDesktop<juce::Component> ([this] (juce::Component& c)
-                                                   { return &c != editor.get() && c.isShowing(); });
-            return menu != nullptr;
-        }));
+    auto* menu = waitForMenu();
+    ASSERT_NE (menu, nullptr);
     EXPECT_GE (menu->getY(), editor->logoButton.getScreenBounds().getBottom() - 2)
         << "the menu hangs below the logo";
 
