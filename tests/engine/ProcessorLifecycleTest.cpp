@@ -161,7 +161,9 @@ TEST (ProcessorLifecycle, LatencyIsReportedSynchronouslyAtPreparePerFactor)
         EXPECT_EQ (processor.getLatencySamples(), expected);
         EXPECT_EQ (listener.notifications, index == 0 ? 0 : 1) << index;
         if (index > 0)
+        {
             EXPECT_GT (expected, 0);
+        }
 
         prepare (processor, 48000.0, 512);
         EXPECT_TRUE (pumpMessagesUntil (
