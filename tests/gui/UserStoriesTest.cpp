@@ -17,8 +17,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-/** Long enough that only a hang reaches it. */
-constexpr int timeoutMs = 60000;
 /** Between synthesised events: the host's message loop must run for the plug-in to see them. */
 constexpr int eventGapMs = 40;
 /** How long a menu gets to highlight the item under the pointer before the position counts as none. */
@@ -43,17 +41,7 @@ const juce::Rectangle<int> oversamplingChooser{ 680, 12, 100, 24 };
 const juce::Rectangle<int> nextPresetArrow{ 490, 18, 16, 16 };
 const juce::Rectangle<int> presetButton{ 290, 10, 180, 30 };
 
-bool pumpUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        PluginLoader::pumpMessages (5);
-    }
-    return true;
-}
+using PluginLoader::pumpMessagesUntil;
 
 class UserStoriesTest : public ::testing::Test
 {
@@ -74,7 +62,7 @@ protected:
 
         window = std::make_unique<HostWindow> (*instance);
         ASSERT_NE (window->getEditor(), nullptr);
-        ASSERT_TRUE (pumpUntil ([this] { return showsTheEditor(); }));
+        ASSERT_TRUE (pumpMessagesUntil ([this] { return showsTheEditor(); }));
     }
 
     void TearDown() override
@@ -232,7 +220,7 @@ protected:
     {
         click (chooser.getCentre());
         juce::Rectangle<int> menu;
-        ASSERT_TRUE (pumpUntil (
+        ASSERT_TRUE (pumpMessagesUntil (
             [&]
             {
                 const auto windows = X11Session::otherWindows (*window);
@@ -267,7 +255,7 @@ protected:
         const juce::Point<int> target{ menu.getCentreX(),
                                        rows[(size_t) item].getStart() + rows[(size_t) item].getLength() / 2 };
         click (target);
-        EXPECT_TRUE (pumpUntil ([this] { return X11Session::otherWindows (*window).isEmpty(); }))
+        EXPECT_TRUE (pumpMessagesUntil ([this] { return X11Session::otherWindows (*window).isEmpty(); }))
             << "the menu stays open";
     }
 
@@ -303,35 +291,35 @@ TEST_F (UserStoriesTest, DoubleClickAddsACrossoverUnderThePointerDraggingMovesIt
     ASSERT_TRUE (crossovers().empty());
 
     doubleClick (laneAt (500.0));
-    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; })) << "no crossover added";
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; })) << "no crossover added";
     // The pointer sits somewhere on a pixel column; the crossover lies within that column.
     EXPECT_TRUE (withinRatio (crossovers()[0], 500.0, onePixelRatio())) << crossovers()[0];
 
     drag (laneAt (500.0), laneAt (3000.0));
-    EXPECT_TRUE (pumpUntil (
+    EXPECT_TRUE (pumpMessagesUntil (
         [this]
         { return crossovers().size() == 1 && withinRatio (crossovers()[0], 3000.0, onePixelRatio()); }))
         << crossovers()[0];
 
     click (laneAt (3000.0), 3);
-    EXPECT_TRUE (pumpUntil ([this] { return crossovers().empty(); })) << "the crossover stays";
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return crossovers().empty(); })) << "the crossover stays";
 }
 
 TEST_F (UserStoriesTest, ClickBetweenTwoCrossoversSelectsThatBandAndTheInputKnobRaisesOnlyItsGain)
 {
     doubleClick (laneAt (200.0));
-    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
     doubleClick (laneAt (2000.0));
-    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 2; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 2; }));
 
     click (laneAt (630.0));
-    EXPECT_TRUE (pumpUntil ([this] { return savedAttribute ("selectedBand") == "1"; }))
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return savedAttribute ("selectedBand") == "1"; }))
         << savedAttribute ("selectedBand");
 
     const auto before = allValues();
     const auto knob = inStrip (inputKnobInStrip).getCentre();
     drag (knob, knob - juce::Point<int> (0, 60));
-    ASSERT_TRUE (pumpUntil ([this] { return shown ("band_input_2") > 1.0; })) << shown ("band_input_2");
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return shown ("band_input_2") > 1.0; })) << shown ("band_input_2");
 
     PluginLoader::pumpMessages (200);
     EXPECT_EQ (changedBetween (before, allValues()), juce::StringArray ("Band 2 Input"));
@@ -340,14 +328,14 @@ TEST_F (UserStoriesTest, ClickBetweenTwoCrossoversSelectsThatBandAndTheInputKnob
 TEST_F (UserStoriesTest, ChoosingTubeSetsTheShownBandsAlgorithm)
 {
     doubleClick (laneAt (1000.0));
-    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
     click (laneAt (5000.0));
-    ASSERT_TRUE (pumpUntil ([this] { return savedAttribute ("selectedBand") == "1"; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return savedAttribute ("selectedBand") == "1"; }));
     const auto before = allValues();
 
     // The chooser lists Saturation (Soft Clip, Tube), then Loudness (Maximizer).
     choose (inStrip (algorithmChooserInStrip), 1);
-    EXPECT_TRUE (pumpUntil ([this] { return shown ("band_algo_2") == 3.0; })) << shown ("band_algo_2");
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return shown ("band_algo_2") == 3.0; })) << shown ("band_algo_2");
 
     PluginLoader::pumpMessages (200);
     EXPECT_EQ (changedBetween (before, allValues()), juce::StringArray ("Band 2 Algo"));
@@ -358,17 +346,17 @@ TEST_F (UserStoriesTest, BypassButtonTogglesBypassAndFourTimesOversamplingChange
     for (const auto expected : { 1.0f, 0.0f })
     {
         click (bypassButton.getCentre());
-        EXPECT_TRUE (pumpUntil ([&] { return parameter ("bypass").getValue() == expected; }))
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return parameter ("bypass").getValue() == expected; }))
             << parameter ("bypass").getValue();
     }
 
     const auto latencyBefore = instance->getLatencySamples();
     // None, 2x, 4x, 8x, 16x.
     choose (oversamplingChooser, 2);
-    EXPECT_TRUE (pumpUntil ([this] { return parameter ("oversampling").getCurrentValueAsText() == "4x"; }))
+    EXPECT_TRUE (pumpMessagesUntil ([this] { return parameter ("oversampling").getCurrentValueAsText() == "4x"; }))
         << parameter ("oversampling").getCurrentValueAsText();
     // The host learns the latency with a block processed after the change; the feeder keeps processing.
-    EXPECT_TRUE (pumpUntil ([&] { return instance->getLatencySamples() != latencyBefore; }))
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return instance->getLatencySamples() != latencyBefore; }))
         << instance->getLatencySamples();
     EXPECT_GT (instance->getLatencySamples(), latencyBefore);
 }
@@ -386,7 +374,7 @@ TEST_F (UserStoriesTest, RightArrowLoadsTheNextPresetAndTheButtonShowsItsName)
     {
         SCOPED_TRACE (expected);
         click (nextPresetArrow.getCentre());
-        ASSERT_TRUE (pumpUntil ([&] { return savedAttribute ("preset_id") == expected; }))
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return savedAttribute ("preset_id") == expected; }))
             << savedAttribute ("preset_id");
 
         // The host now holds the parameters stored in that preset's file.
@@ -412,7 +400,7 @@ TEST_F (UserStoriesTest, RightArrowLoadsTheNextPresetAndTheButtonShowsItsName)
         EXPECT_GT (compared, 0);
 
         // The button shows the new name: its pixels change.
-        EXPECT_TRUE (pumpUntil (
+        EXPECT_TRUE (pumpMessagesUntil (
             [&]
             {
                 const auto buttonNow = X11Session::captureScreen (presetButton);
@@ -433,16 +421,16 @@ TEST_F (UserStoriesTest, CornerResizerEnlargesTheWindowTheStateCarriesTheSizeAnd
 {
     const juce::Point<int> corner{ window->getWidth() - 4, window->getHeight() - 4 };
     drag (corner, corner + juce::Point<int> (300, 200));
-    ASSERT_TRUE (pumpUntil ([this] { return window->getWidth() == 1300 && window->getHeight() == 800; }))
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return window->getWidth() == 1300 && window->getHeight() == 800; }))
         << window->getWidth() << " x " << window->getHeight();
-    EXPECT_TRUE (pumpUntil (
+    EXPECT_TRUE (pumpMessagesUntil (
         [this]
         { return savedAttribute ("editorWidth") == "1300" && savedAttribute ("editorHeight") == "800"; }))
         << savedAttribute ("editorWidth") << " x " << savedAttribute ("editorHeight");
 
     // The lane follows the new width: a frequency is still found where the wider axis puts it.
-    ASSERT_TRUE (pumpUntil ([this] { return showsTheEditor(); }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return showsTheEditor(); }));
     doubleClick (laneAt (8000.0));
-    ASSERT_TRUE (pumpUntil ([this] { return crossovers().size() == 1; }));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
     EXPECT_TRUE (withinRatio (crossovers()[0], 8000.0, onePixelRatio())) << crossovers()[0];
 }

@@ -14,17 +14,7 @@ constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 const juce::Colour windowBackground{ 0xff0d1117 };
 
-bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-        PluginLoader::pumpMessages (5);
-    }
-    return true;
-}
+using PluginLoader::pumpMessagesUntil;
 
 class WindowTest : public ::testing::Test
 {
@@ -110,11 +100,11 @@ TEST_F (WindowTest, OpensAndClosesTwentyTimesWhileAudioFlows)
         {
             HostWindow window (*instance);
             ASSERT_NE (window.getEditor(), nullptr);
-            EXPECT_TRUE (pumpUntil ([&] { return showsTheEditor (window); }));
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return showsTheEditor (window); }));
             EXPECT_TRUE (sizeIs (window, 1000, 600));
         }
         PluginLoader::pumpMessages (20);
-        EXPECT_TRUE (pumpUntil ([&] { return feeder->blocksProcessed() > blocksBefore; }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return feeder->blocksProcessed() > blocksBefore; }));
     }
     EXPECT_TRUE (feeder->outputWasAlwaysFinite());
 }
@@ -122,7 +112,7 @@ TEST_F (WindowTest, OpensAndClosesTwentyTimesWhileAudioFlows)
 TEST_F (WindowTest, HostResizesStayWithinTheLimitsAndTheStateFollows)
 {
     HostWindow window (*instance);
-    ASSERT_TRUE (pumpUntil ([&] { return showsTheEditor (window); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return showsTheEditor (window); }));
 
     struct Case
     {
@@ -135,9 +125,9 @@ TEST_F (WindowTest, HostResizesStayWithinTheLimitsAndTheStateFollows)
     {
         SCOPED_TRACE (juce::String (c.askedWidth) + " x " + juce::String (c.askedHeight));
         window.resizeFromHost (c.askedWidth, c.askedHeight);
-        EXPECT_TRUE (pumpUntil ([&] { return sizeIs (window, c.width, c.height); }))
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return sizeIs (window, c.width, c.height); }))
             << window.getWidth() << " x " << window.getHeight();
-        EXPECT_TRUE (pumpUntil ([&] { return showsTheEditor (window); }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return showsTheEditor (window); }));
         EXPECT_EQ (savedSize(), std::make_pair (c.width, c.height));
     }
 }
@@ -145,7 +135,7 @@ TEST_F (WindowTest, HostResizesStayWithinTheLimitsAndTheStateFollows)
 TEST_F (WindowTest, CornerDragResizesWithinTheLimitsAndTheStateCarriesTheSize)
 {
     HostWindow window (*instance);
-    ASSERT_TRUE (pumpUntil ([&] { return showsTheEditor (window); }));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return showsTheEditor (window); }));
 
     struct Case
     {
@@ -160,9 +150,9 @@ TEST_F (WindowTest, CornerDragResizesWithinTheLimitsAndTheStateCarriesTheSize)
         SCOPED_TRACE (c.by.toString());
         const juce::Point<int> corner{ window.getWidth() - 4, window.getHeight() - 4 };
         drag (corner, corner + c.by);
-        EXPECT_TRUE (pumpUntil ([&] { return sizeIs (window, c.width, c.height); }))
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return sizeIs (window, c.width, c.height); }))
             << window.getWidth() << " x " << window.getHeight();
-        EXPECT_TRUE (pumpUntil ([&] { return showsTheEditor (window); }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return showsTheEditor (window); }));
         EXPECT_EQ (savedSize(), std::make_pair (c.width, c.height));
     }
 }
@@ -171,9 +161,9 @@ TEST_F (WindowTest, ReopensAtTheSizeItWasLeftAt)
 {
     {
         HostWindow window (*instance);
-        ASSERT_TRUE (pumpUntil ([&] { return showsTheEditor (window); }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return showsTheEditor (window); }));
         window.resizeFromHost (1400, 900);
-        ASSERT_TRUE (pumpUntil ([&] { return sizeIs (window, 1400, 900); }));
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return sizeIs (window, 1400, 900); }));
     }
 
     // Restored into a fresh instance, as a host reopening a project does.
@@ -192,5 +182,5 @@ TEST_F (WindowTest, ReopensAtTheSizeItWasLeftAt)
     feeder->start();
 
     HostWindow window (*instance);
-    EXPECT_TRUE (pumpUntil ([&] { return sizeIs (window, 1400, 900) && showsTheEditor (window); }));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return sizeIs (window, 1400, 900) && showsTheEditor (window); }));
 }

@@ -2,6 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <memory>
 
 /** Loads the built Zelmortix module through JUCE's VST3 hosting, as a DAW does. */
@@ -22,4 +23,10 @@ juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instanc
 
 /** Pumps the message queue for the given time, so asynchronous host notifications arrive. */
 void pumpMessages (int milliseconds);
+
+/** Long enough that only a hang reaches it. */
+constexpr int hangTimeoutMs = 60000;
+
+/** Pumps the message queue until the condition holds; false only when the timeout passes first. */
+bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMs = hangTimeoutMs);
 } // namespace PluginLoader
