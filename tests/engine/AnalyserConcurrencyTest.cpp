@@ -95,8 +95,10 @@ TEST (AnalyserConcurrency, AudioThreadFeedsWhileTheMessageThreadTicksAndPaints)
 
     while (updatesChecked < updatesToCheck && juce::Time::getMillisecondCounter() < giveUpAt)
     {
-        pumpMessages (5); // the real timers
+        // An update made by the real timers counts as much as one made by the direct calls: which of
+        // them takes a handed-over block depends only on scheduling.
         const auto before = updatesMade();
+        pumpMessages (5); // the real timers
         analyser.timerCallback();
         meter.timerCallback();
         paintToImage (analyser);
