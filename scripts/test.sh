@@ -37,9 +37,9 @@ for gate in "${gates[@]}"; do
             ;;
         tsan)
             # The threads worth watching are all in-process, so the module host is not needed here.
-            BUILD_TARGETS="EngineTests PresetTests" "$root/scripts/build.sh" tsan -DCMAKE_BUILD_TYPE=Debug \
+            BUILD_TARGETS="EngineTests PresetTests EditorTests" "$root/scripts/build.sh" tsan -DCMAKE_BUILD_TYPE=Debug \
                 -DZELMORTIX_SANITIZE=thread -DZELMORTIX_BUILD_BENCH=OFF
-            for suite in EngineTests PresetTests; do
+            for suite in EngineTests PresetTests EditorTests; do
                 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=$suppressions/tsan.supp \
                     "$root/build/tsan/tests/$suite" --gtest_brief=1
             done
