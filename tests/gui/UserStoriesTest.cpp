@@ -2,6 +2,7 @@
 // the loaded module, on an X display (CTest runs this under Xvfb). Every story checks only what the
 // host then sees: its parameters, the latency it is told and the state it would save.
 
+#include "HostedAudioFixture.h"
 #include "AudioFeeder.h"
 #include "HostWindow.h"
 #include "HostedState.h"
@@ -15,8 +16,6 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
 /** Between synthesised events: the host's message loop must run for the plug-in to see them. */
 constexpr int eventGapMs = 40;
 /** How long a menu gets to highlight the item under the pointer before the position counts as none. */
@@ -43,22 +42,15 @@ const juce::Rectangle<int> presetButton{ 290, 10, 180, 30 };
 
 using PluginLoader::pumpMessagesUntil;
 
-class UserStoriesTest : public ::testing::Test
+class UserStoriesTest : public HostedAudioFixture
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
-
         // A fresh instance per story, so no story sees what another one changed.
-        juce::String error;
-        instance = PluginLoader::load (PluginLoader::defaultBundle(), sampleRate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        ASSERT_TRUE (PluginLoader::setChannelCount (*instance, 2));
-        instance->prepareToPlay (sampleRate, blockSize);
-
-        feeder = std::make_unique<AudioFeeder> (*instance, sampleRate, blockSize);
-        feeder->start();
+        HostedAudioFixture::SetUp();
+        if (HasFatalFailure())
+            return;
 
         window = std::make_unique<HostWindow> (*instance);
         ASSERT_NE (window->getEditor(), nullptr);
@@ -69,14 +61,7 @@ protected:
     {
         window.reset();
         PluginLoader::pumpMessages (20);
-        if (feeder != nullptr)
-        {
-            feeder->stop();
-            EXPECT_TRUE (feeder->outputWasAlwaysFinite());
-        }
-        feeder.reset();
-        if (instance != nullptr)
-            instance->releaseResources();
+        HostedAudioFixture::TearDown();
     }
 
     bool showsTheEditor() const
@@ -274,8 +259,6 @@ protected:
         return top < 0 ? juce::Range<int>() : juce::Range<int> (menu.getY() + top, menu.getY() + bottom);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<AudioFeeder> feeder;
     std::unique_ptr<HostWindow> window;
 };
 

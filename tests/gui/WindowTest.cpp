@@ -1,5 +1,6 @@
 // The plug-in's real window, through the loaded module, on an X display (CTest runs this under Xvfb).
 
+#include "HostedAudioFixture.h"
 #include "AudioFeeder.h"
 #include "HostWindow.h"
 #include "HostedState.h"
@@ -10,42 +11,13 @@
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 256;
 const juce::Colour windowBackground{ 0xff0d1117 };
 
 using PluginLoader::pumpMessagesUntil;
 
-class WindowTest : public ::testing::Test
+class WindowTest : public HostedAudioFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
-
-        juce::String error;
-        instance = PluginLoader::load (PluginLoader::defaultBundle(), sampleRate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        ASSERT_TRUE (PluginLoader::setChannelCount (*instance, 2));
-        instance->prepareToPlay (sampleRate, blockSize);
-
-        feeder = std::make_unique<AudioFeeder> (*instance, sampleRate, blockSize);
-        feeder->start();
-    }
-
-    void TearDown() override
-    {
-        if (feeder != nullptr)
-        {
-            feeder->stop();
-            EXPECT_GT (feeder->blocksProcessed(), 0);
-            EXPECT_TRUE (feeder->outputWasAlwaysFinite());
-        }
-        feeder.reset();
-        if (instance != nullptr)
-            instance->releaseResources();
-    }
-
     /** The editor size in the state the host would save now. */
     std::pair<int, int> savedSize()
     {
@@ -86,8 +58,6 @@ protected:
         PluginLoader::pumpMessages (100);
     }
 
-    std::unique_ptr<juce::AudioPluginInstance> instance;
-    std::unique_ptr<AudioFeeder> feeder;
 };
 } // namespace
 
