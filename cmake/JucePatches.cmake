@@ -20,7 +20,7 @@ file(WRITE "${juce_staging}/${juce_wrapper}" "${juce_wrapper_text}")
 
 foreach(juce_patch IN LISTS juce_patches)
     execute_process(
-        COMMAND "${ZELMORTIX_PATCH}" --batch --forward --fuzz=0 --no-backup-if-mismatch -p1
+        COMMAND "${ZELMORTIX_PATCH}" --batch --forward --fuzz=0 --no-backup-if-mismatch --reject-file=- -p1
             -d "${juce_staging}" -i "${juce_patch}"
         RESULT_VARIABLE juce_patch_result
         OUTPUT_VARIABLE juce_patch_output
