@@ -26,7 +26,7 @@ void PluginEditor::savePresetClicked()
     presetChooser = std::move (chooser);
     // The chooser is a member, so it (and with it this callback) goes before the editor does.
     presetChooser->launchAsync (saveDialogFlags,
-                                [this] (const juce::FileChooser& chooser) { saveChooserResult (chooser); });
+                                [this] (const juce::FileChooser& finished) { saveChooserResult (finished); });
 }
 
 void PluginEditor::saveChooserResult (const juce::FileChooser& chooser)

@@ -152,12 +152,16 @@ TEST_F (PresetBarTest, AboutMenuListsTheProductTheSiteAndThreeFixedLines)
     {
         SCOPED_TRACE (i);
         if (! expected[i].separator)
+        {
             EXPECT_EQ (entries[i].text, expected[i].text);
+        }
         EXPECT_EQ (entries[i].id, expected[i].id);
         EXPECT_EQ (entries[i].separator, expected[i].separator);
         EXPECT_EQ (entries[i].header, expected[i].header);
         if (expected[i].id != 0)
+        {
             EXPECT_EQ (entries[i].enabled, expected[i].enabled);
+        }
     }
     EXPECT_TRUE (AboutMenuSettings::webAddress.startsWith ("https://"));
     EXPECT_TRUE (juce::URL (AboutMenuSettings::webAddress).getDomain().endsWith (".example"));
