@@ -81,6 +81,9 @@ void PluginEditor::aboutMenuResult (int result)
 
 void PluginEditor::bandSelected (int band)
 {
-    pluginProcessor.setStateProperty (ParameterIds::selectedBand, band);
+    // A restored state holds the band as text: the same number is no change and notifies nobody.
+    const auto stored = pluginProcessor.getStateProperty (ParameterIds::selectedBand);
+    if (stored.isVoid() || (double) stored != (double) band)
+        pluginProcessor.setStateProperty (ParameterIds::selectedBand, band);
     bandControlView.setBand (band);
 }
