@@ -374,7 +374,8 @@ void CrossoverView::mouseUp (const juce::MouseEvent&)
 
 void CrossoverView::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    // The second press of the double click has just read the parameters.
+    // Automation may have moved the crossovers since the second press read them.
+    refreshCrossoversFromParameters();
     if (findCrossoverNear (event.position.x, grabDistance) < 0)
         addCrossoverAt (event.position.x);
 }

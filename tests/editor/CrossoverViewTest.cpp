@@ -993,6 +993,27 @@ TEST_F (CrossoverViewTest, AddingKeepsWhatTheHostRemoved)
     EXPECT_EQ (hostSees(), valuesOf ({ 1000.0f, stored (hzAt (xFor (3000.0f))) }));
 }
 
+TEST_F (CrossoverViewTest, DoubleClickAddsToWhatTheHostHoldsAtTheDoubleClick)
+{
+    // The host parks or moves a crossover between the second press and the double click.
+    for (const auto hostHz : { parkedHz, 7000.0f })
+    {
+        SCOPED_TRACE (hostHz);
+        openLaneWith ({ 1000.0f, 5000.0f });
+        const auto x = xFor (200.0f);
+        click (x, bodyY);
+        lane->mouseDown (eventAt (x, bodyY, juce::ModifierKeys::leftButtonModifier, 2));
+        lane->mouseUp (eventAt (x, bodyY, {}, 2));
+        hostSetsOne (1, hostHz);
+        lane->mouseDoubleClick (eventAt (x, bodyY, {}, 2));
+
+        std::vector<float> expected{ stored (hzAt (x)), 1000.0f };
+        if (hostHz < parkedHz)
+            expected.push_back (hostHz);
+        EXPECT_EQ (hostSees(), valuesOf (expected));
+    }
+}
+
 TEST_F (CrossoverViewTest, TypedValueForACrossoverTheHostRemovedIsDropped)
 {
     openLaneWith ({ 1000.0f, 5000.0f });
