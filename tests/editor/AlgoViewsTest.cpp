@@ -165,3 +165,29 @@ TEST (AlgoViews, DestroyingABoundPanelLeavesNoListenerBehind)
     drainMessages();
     EXPECT_TRUE (probe.events().empty()) << HostProbe::describe (probe.events());
 }
+
+TEST (AlgoViews, DestroyingAPanelWhileItsKnobIsHeldEndsTheHostsGesture)
+{
+    for (const auto& panelCase : panelCases())
+        for (const auto& control : panelCase.controls)
+        {
+            if (! control.isKnob)
+                continue;
+            SCOPED_TRACE (control.caption);
+            PluginProcessor processor;
+            HostProbe probe (processor);
+            auto panel = panelCase.make();
+            panel->setBounds (0, 0, 250, 90);
+            panel->attachToBand (processor.parameters, 3);
+
+            auto* knob = knobCaptioned (*panel, control.caption);
+            ASSERT_NE (knob, nullptr);
+            pressAndHold (*knob);
+            ASSERT_EQ (unbalancedGestures (probe.events()), control.idFor (3) + " left in a gesture");
+
+            panel.reset();
+            drainMessages();
+            EXPECT_EQ (unbalancedGestures (probe.events()), juce::String())
+                << HostProbe::describe (probe.events());
+        }
+}
