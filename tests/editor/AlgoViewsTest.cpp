@@ -50,6 +50,18 @@ const std::vector<PanelCase>& panelCases()
     return cases;
 }
 
+/** Runs check for every knob of every panel, naming the knob in failures. */
+void forEveryKnob (const std::function<void (const PanelCase&, const Control&)>& check)
+{
+    for (const auto& panelCase : panelCases())
+        for (const auto& control : panelCase.controls)
+            if (control.isKnob)
+            {
+                SCOPED_TRACE (control.caption);
+                check (panelCase, control);
+            }
+}
+
 /** Moves a control as a user would; returns false when the panel has no such control. */
 bool operate (AlgoInterface& panel, const Control& control)
 {
@@ -93,12 +105,9 @@ TEST (AlgoViews, EachControlMovesItsOwnParameterOfTheBoundBandOnly)
 
 TEST (AlgoViews, KnobsShowTheirParameterWithTheUnitSuffix)
 {
-    for (const auto& panelCase : panelCases())
-        for (const auto& control : panelCase.controls)
+    forEveryKnob (
+        [] (const PanelCase& panelCase, const Control& control)
         {
-            if (! control.isKnob)
-                continue;
-            SCOPED_TRACE (control.caption);
             PluginProcessor processor;
             HostProbe probe (processor);
             const auto id = control.idFor (2);
@@ -114,7 +123,7 @@ TEST (AlgoViews, KnobsShowTheirParameterWithTheUnitSuffix)
             EXPECT_EQ (text,
                        processor.parameters.getParameter (id)->getCurrentValueAsText() + control.suffix);
             EXPECT_TRUE (probe.events().empty()) << HostProbe::describe (probe.events());
-        }
+        });
 }
 
 TEST (AlgoViews, EffectAndClipSwitchesStartOnAndEachClickFlipsTheirParameter)
@@ -168,12 +177,9 @@ TEST (AlgoViews, DestroyingABoundPanelLeavesNoListenerBehind)
 
 TEST (AlgoViews, DestroyingAPanelWhileItsKnobIsHeldEndsTheHostsGesture)
 {
-    for (const auto& panelCase : panelCases())
-        for (const auto& control : panelCase.controls)
+    forEveryKnob (
+        [] (const PanelCase& panelCase, const Control& control)
         {
-            if (! control.isKnob)
-                continue;
-            SCOPED_TRACE (control.caption);
             PluginProcessor processor;
             HostProbe probe (processor);
             auto panel = panelCase.make();
@@ -189,5 +195,5 @@ TEST (AlgoViews, DestroyingAPanelWhileItsKnobIsHeldEndsTheHostsGesture)
             drainMessages();
             EXPECT_EQ (unbalancedGestures (probe.events()), juce::String())
                 << HostProbe::describe (probe.events());
-        }
+        });
 }
