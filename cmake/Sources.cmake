@@ -23,6 +23,7 @@ set(ZELMORTIX_SOURCES
     source/editor/StepWheelSlider.cpp
     source/editor/FilmstripView.cpp
     source/editor/KnobSetup.cpp
+    source/editor/KnobAttachment.cpp
     source/editor/CrossoverView.cpp
     source/editor/AlgoEditor.cpp
     source/editor/AlgoViews.cpp

@@ -5,7 +5,6 @@
 
 namespace
 {
-using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
 using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
 constexpr int knobSize = 70;
@@ -44,7 +43,7 @@ void AlgoTanhView::resized()
 
 void AlgoTanhView::attachToBand (juce::AudioProcessorValueTreeState& parameters, int band)
 {
-    targetAttachment = std::make_unique<SliderAttachment> (
+    targetAttachment = std::make_unique<KnobAttachment> (
         parameters, ParameterIds::bandTargetID ((juce::uint64) band), targetSlider);
 }
 
@@ -66,7 +65,7 @@ void AlgoTubeView::resized()
 
 void AlgoTubeView::attachToBand (juce::AudioProcessorValueTreeState& parameters, int band)
 {
-    asymmetryAttachment = std::make_unique<SliderAttachment> (
+    asymmetryAttachment = std::make_unique<KnobAttachment> (
         parameters, ParameterIds::bandAsymmetryID ((juce::uint64) band), asymmetrySlider);
 }
 
@@ -97,9 +96,9 @@ void AlgoInflatorView::attachToBand (juce::AudioProcessorValueTreeState& paramet
 {
     using namespace ParameterIds;
     const auto b = (juce::uint64) band;
-    effectAttachment = std::make_unique<SliderAttachment> (parameters, bandEffectID (b), effectSlider);
+    effectAttachment = std::make_unique<KnobAttachment> (parameters, bandEffectID (b), effectSlider);
     effectActiveAttachment =
         std::make_unique<ButtonAttachment> (parameters, bandEffectActiveID (b), effectButton);
-    curveAttachment = std::make_unique<SliderAttachment> (parameters, bandCurveID (b), curveSlider);
+    curveAttachment = std::make_unique<KnobAttachment> (parameters, bandCurveID (b), curveSlider);
     clipAttachment = std::make_unique<ButtonAttachment> (parameters, bandClipID (b), clipButton);
 }

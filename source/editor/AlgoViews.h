@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FilmstripView.h"
+#include "KnobAttachment.h"
 #include "StepWheelSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,7 +31,7 @@ private:
     FilmstripView knobLookAndFeel;
     juce::Label targetLabel;
     StepWheelSlider targetSlider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> targetAttachment;
+    std::unique_ptr<KnobAttachment> targetAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AlgoTanhView)
 };
@@ -49,7 +50,7 @@ private:
     FilmstripView knobLookAndFeel;
     juce::Label asymmetryLabel;
     StepWheelSlider asymmetrySlider;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> asymmetryAttachment;
+    std::unique_ptr<KnobAttachment> asymmetryAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AlgoTubeView)
 };
@@ -72,9 +73,9 @@ private:
     juce::TextButton effectButton;
     StepWheelSlider curveSlider;
     juce::TextButton clipButton;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> effectAttachment;
+    std::unique_ptr<KnobAttachment> effectAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> effectActiveAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> curveAttachment;
+    std::unique_ptr<KnobAttachment> curveAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> clipAttachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AlgoInflatorView)

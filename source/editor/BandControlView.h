@@ -3,6 +3,7 @@
 #include "AlgoEditor.h"
 #include "AlgoViews.h"
 #include "FilmstripView.h"
+#include "KnobAttachment.h"
 #include "StepWheelSlider.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -30,7 +31,6 @@ public:
     void resized() override;
 
 private:
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
     using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
     using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
@@ -46,20 +46,20 @@ private:
     AlgoEditor algoEditor;
     juce::Label inputLabel;
     StepWheelSlider inputSlider;
-    std::unique_ptr<SliderAttachment> inputAttachment;
+    std::unique_ptr<KnobAttachment> inputAttachment;
     juce::TextButton eqButton;
     juce::ComboBox eqTypeBox;
     juce::Label freqLabel, gainLabel, qLabel;
     StepWheelSlider freqSlider, gainSlider, qSlider;
     std::unique_ptr<ButtonAttachment> eqActiveAttachment;
     std::unique_ptr<ComboBoxAttachment> eqTypeAttachment;
-    std::unique_ptr<SliderAttachment> freqAttachment, gainAttachment, qAttachment;
+    std::unique_ptr<KnobAttachment> freqAttachment, gainAttachment, qAttachment;
     juce::Label mixLabel;
     StepWheelSlider mixSlider;
-    std::unique_ptr<SliderAttachment> mixAttachment;
+    std::unique_ptr<KnobAttachment> mixAttachment;
     juce::Label outputLabel;
     StepWheelSlider outputSlider;
-    std::unique_ptr<SliderAttachment> outputAttachment;
+    std::unique_ptr<KnobAttachment> outputAttachment;
     std::unique_ptr<AlgoInterface> algoView;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BandControlView)

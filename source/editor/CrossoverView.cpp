@@ -134,9 +134,12 @@ void CrossoverView::addCrossoverAt (float x)
         return;
 
     const auto frequency = xToFrequency (x);
+    const auto inserted =
+        (int) (std::lower_bound (frequencies.begin(), frequencies.end(), frequency) - frequencies.begin());
     frequencies.push_back (frequency);
     std::sort (frequencies.begin(), frequencies.end());
     numCrossovers = (int) frequencies.size();
+    followEditedCrossover (inserted, true);
 
     // A drag that continues from the same press moves the new crossover.
     for (int i = 0; i < numCrossovers; ++i)
@@ -319,6 +322,7 @@ void CrossoverView::mouseDown (const juce::MouseEvent& event)
         {
             frequencies.erase (frequencies.begin() + near);
             numCrossovers = (int) frequencies.size();
+            followEditedCrossover (near, false);
             pushCrossoversToParameters();
         }
         return;
@@ -374,7 +378,8 @@ void CrossoverView::mouseUp (const juce::MouseEvent&)
 
 void CrossoverView::mouseDoubleClick (const juce::MouseEvent& event)
 {
-    // The second press of the double click has just read the parameters.
+    // Automation may have moved the crossovers since the second press read them.
+    refreshCrossoversFromParameters();
     if (findCrossoverNear (event.position.x, grabDistance) < 0)
         addCrossoverAt (event.position.x);
 }
@@ -444,6 +449,27 @@ void CrossoverView::openFrequencyEditor (int index)
     editor.onEscapeKey = [this] { closeFrequencyEditor(); };
     editor.selectAll();
     editor.grabKeyboardFocus();
+}
+
+void CrossoverView::followEditedCrossover (int changedIndex, bool inserted)
+{
+    // Only while a label is edited: the press that ends the edit changes the list before the
+    // editor's queued focus loss applies the typed value.
+    if (editingIndex < 0)
+        return;
+
+    const auto editedRemoved = ! inserted && editingIndex == changedIndex;
+    for (auto* index : { &editingIndex, &highlightIndex })
+    {
+        if (! inserted && *index == changedIndex)
+            *index = -1;
+        else if (*index >= changedIndex && *index >= 0)
+            *index += inserted ? 1 : -1;
+    }
+
+    // Its crossover is gone, so the typed value names nothing.
+    if (editedRemoved)
+        closeFrequencyEditor();
 }
 
 void CrossoverView::commitFrequencyEdit()

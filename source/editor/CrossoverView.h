@@ -61,6 +61,9 @@ private:
     void loadCrossoversFromState();
     void pushCrossoversToParameters();
     void openFrequencyEditor (int index);
+    /** Keeps the edited crossover, and the highlight on it, named by their indices after the lane
+        inserted or removed the crossover at changedIndex while an edit is open. */
+    void followEditedCrossover (int changedIndex, bool inserted);
     void commitFrequencyEdit();
     void closeFrequencyEditor();
     void drawAddHandle (juce::Graphics& g) const;

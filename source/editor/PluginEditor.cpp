@@ -146,8 +146,8 @@ PluginEditor::PluginEditor (PluginProcessor& processorToShow)
     masterSlider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     masterSlider.setTextValueSuffix (" dB");
     addAndMakeVisible (masterSlider);
-    masterAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (
-        parameters, ParameterIds::masterVolume, masterSlider);
+    masterAttachment =
+        std::make_unique<KnobAttachment> (parameters, ParameterIds::masterVolume, masterSlider);
 
     // Clamped here rather than by the limits afterwards, so no layout ever runs at an absurd size.
     setSize (juce::jlimit (minWidth, maxWidth, pluginProcessor.editorWidth.load()),

@@ -3,6 +3,7 @@
 #include "BandControlView.h"
 #include "CrossoverView.h"
 #include "FilmstripView.h"
+#include "KnobAttachment.h"
 #include "MyLookAndFeel.h"
 #include "StepWheelSlider.h"
 #include "engine/PluginProcessor.h"
@@ -79,7 +80,7 @@ public:
     LevelMeterComponent* meter;
 
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> masterAttachment;
+    std::unique_ptr<KnobAttachment> masterAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> slopeAttachment;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> oversamplingAttachment;
     std::unique_ptr<juce::FileChooser> presetChooser;

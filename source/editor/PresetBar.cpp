@@ -26,7 +26,7 @@ void PluginEditor::savePresetClicked()
     presetChooser = std::move (chooser);
     // The chooser is a member, so it (and with it this callback) goes before the editor does.
     presetChooser->launchAsync (saveDialogFlags,
-                                [this] (const juce::FileChooser& chooser) { saveChooserResult (chooser); });
+                                [this] (const juce::FileChooser& finished) { saveChooserResult (finished); });
 }
 
 void PluginEditor::saveChooserResult (const juce::FileChooser& chooser)
@@ -81,6 +81,9 @@ void PluginEditor::aboutMenuResult (int result)
 
 void PluginEditor::bandSelected (int band)
 {
-    pluginProcessor.setStateProperty (ParameterIds::selectedBand, band);
+    // A restored state holds the band as text: the same number is no change and notifies nobody.
+    const auto stored = pluginProcessor.getStateProperty (ParameterIds::selectedBand);
+    if (stored.isVoid() || (double) stored != (double) band)
+        pluginProcessor.setStateProperty (ParameterIds::selectedBand, band);
     bandControlView.setBand (band);
 }

@@ -50,6 +50,18 @@ const std::vector<PanelCase>& panelCases()
     return cases;
 }
 
+/** Runs check for every knob of every panel, naming the knob in failures. */
+void forEveryKnob (const std::function<void (const PanelCase&, const Control&)>& check)
+{
+    for (const auto& panelCase : panelCases())
+        for (const auto& control : panelCase.controls)
+            if (control.isKnob)
+            {
+                SCOPED_TRACE (control.caption);
+                check (panelCase, control);
+            }
+}
+
 /** Moves a control as a user would; returns false when the panel has no such control. */
 bool operate (AlgoInterface& panel, const Control& control)
 {
@@ -93,12 +105,9 @@ TEST (AlgoViews, EachControlMovesItsOwnParameterOfTheBoundBandOnly)
 
 TEST (AlgoViews, KnobsShowTheirParameterWithTheUnitSuffix)
 {
-    for (const auto& panelCase : panelCases())
-        for (const auto& control : panelCase.controls)
+    forEveryKnob (
+        [] (const PanelCase& panelCase, const Control& control)
         {
-            if (! control.isKnob)
-                continue;
-            SCOPED_TRACE (control.caption);
             PluginProcessor processor;
             HostProbe probe (processor);
             const auto id = control.idFor (2);
@@ -114,7 +123,7 @@ TEST (AlgoViews, KnobsShowTheirParameterWithTheUnitSuffix)
             EXPECT_EQ (text,
                        processor.parameters.getParameter (id)->getCurrentValueAsText() + control.suffix);
             EXPECT_TRUE (probe.events().empty()) << HostProbe::describe (probe.events());
-        }
+        });
 }
 
 TEST (AlgoViews, EffectAndClipSwitchesStartOnAndEachClickFlipsTheirParameter)
@@ -164,4 +173,27 @@ TEST (AlgoViews, DestroyingABoundPanelLeavesNoListenerBehind)
         probe.hostSetsNormalised (*dynamic_cast<juce::RangedAudioParameter*> (parameter), 0.3f);
     drainMessages();
     EXPECT_TRUE (probe.events().empty()) << HostProbe::describe (probe.events());
+}
+
+TEST (AlgoViews, DestroyingAPanelWhileItsKnobIsHeldEndsTheHostsGesture)
+{
+    forEveryKnob (
+        [] (const PanelCase& panelCase, const Control& control)
+        {
+            PluginProcessor processor;
+            HostProbe probe (processor);
+            auto panel = panelCase.make();
+            panel->setBounds (0, 0, 250, 90);
+            panel->attachToBand (processor.parameters, 3);
+
+            auto* knob = knobCaptioned (*panel, control.caption);
+            ASSERT_NE (knob, nullptr);
+            pressAndHold (*knob);
+            ASSERT_EQ (unbalancedGestures (probe.events()), control.idFor (3) + " left in a gesture");
+
+            panel.reset();
+            drainMessages();
+            EXPECT_EQ (unbalancedGestures (probe.events()), juce::String())
+                << HostProbe::describe (probe.events());
+        });
 }

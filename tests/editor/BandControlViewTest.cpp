@@ -346,6 +346,51 @@ TEST (BandControlView, HostChangeOfTheShownAlgorithmSwapsThePanelOnceAndSendsNot
     }
 }
 
+TEST (BandControlView, HostChangeOfTheShownAlgorithmWhileAPanelKnobIsHeldEndsItsGesture)
+{
+    StripFixture fixture;
+    auto& strip = fixture.strip;
+    strip.setBand (2);
+    drainMessages();
+
+    auto* target = knobCaptioned (strip, "TARGET");
+    ASSERT_NE (target, nullptr);
+    pressAndHold (*target);
+    ASSERT_EQ (unbalancedGestures (fixture.probe.events()), bandTargetID (2) + " left in a gesture");
+
+    fixture.probe.hostSets (bandAlgoID (2), 2.0f);
+    drainMessages();
+    ASSERT_NE (dynamic_cast<AlgoInflatorView*> (panelOf (strip)), nullptr);
+    EXPECT_EQ (unbalancedGestures (fixture.probe.events()), juce::String())
+        << HostProbe::describe (fixture.probe.events());
+}
+
+TEST (BandControlView, BandChangeWhileAStripKnobIsHeldEndsTheOldGestureAndTheReleaseTheNew)
+{
+    for (const auto& stripKnob : stripKnobs)
+    {
+        SCOPED_TRACE (stripKnob.caption);
+        StripFixture fixture;
+        auto& strip = fixture.strip;
+        strip.setBand (0);
+        drainMessages();
+
+        auto* knob = knobCaptioned (strip, stripKnob.caption);
+        ASSERT_NE (knob, nullptr);
+        pressAndHold (*knob);
+
+        // As a restored "selectedBand" reaches the strip while the user still holds the knob.
+        strip.setBand (3);
+        drainMessages();
+        EXPECT_EQ (unbalancedGestures (fixture.probe.events()), stripKnob.idFor (3) + " left in a gesture")
+            << HostProbe::describe (fixture.probe.events());
+
+        release (*knob);
+        EXPECT_EQ (unbalancedGestures (fixture.probe.events()), juce::String())
+            << HostProbe::describe (fixture.probe.events());
+    }
+}
+
 TEST (BandControlView, AlgorithmChangeOfAnotherBandChangesNothingInTheStrip)
 {
     StripFixture fixture;

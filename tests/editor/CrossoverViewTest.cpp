@@ -876,6 +876,95 @@ TEST_F (CrossoverViewTest, LabelPressWhileEditingReplacesTheEditorWithoutApplyin
     EXPECT_EQ (openEditor(), second);
 }
 
+//==============================================================================
+// With a display the press that ends an edit takes the focus first, but the editor's focus loss
+// arrives queued, after the press has changed the list.
+
+enum class EndingPress
+{
+    addHandle,
+    removeLine,
+    grabLine
+};
+
+struct EndingPressCase
+{
+    std::vector<float> start;
+    float editedHz;
+    EndingPress press;
+    float pressHz;
+    std::vector<float> expected;
+    float highlightedHz; // 0: no crossover highlighted
+};
+
+class CrossoverViewEndingPress : public CrossoverViewTest,
+                                 public ::testing::WithParamInterface<EndingPressCase>
+{
+};
+
+TEST_P (CrossoverViewEndingPress, TypedValueGoesToTheEditedCrossoverAndTheHighlightStaysOnItsCrossover)
+{
+    const auto& testCase = GetParam();
+    openLaneWith (testCase.start);
+    auto* editor = editLabelOf (testCase.editedHz);
+    ASSERT_NE (editor, nullptr);
+    type (*editor, "3000");
+
+    const auto x = xFor (testCase.pressHz);
+    hover (x, bodyY);
+    editor->focusLost (juce::Component::focusChangedByMouseClick);
+    switch (testCase.press)
+    {
+    case EndingPress::addHandle:
+        lane->mouseDown (eventAt (x, 16.0f));
+        break;
+    case EndingPress::removeLine:
+        lane->mouseDown (eventAt (x, bodyY, juce::ModifierKeys::rightButtonModifier));
+        break;
+    case EndingPress::grabLine:
+        lane->mouseDown (eventAt (x, bodyY));
+        break;
+    }
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return openEditor() == nullptr; }));
+    lane->mouseUp (eventAt (x, bodyY, {}));
+
+    EXPECT_EQ (hostSees(), valuesOf (testCase.expected));
+    const auto image = repaintLane();
+    for (const auto hz : testCase.expected)
+    {
+        // The band's tint may lie over a line, so its colour is told by the nearer of the two.
+        const auto line = strongestNear (image, xFor (hz), 300);
+        EXPECT_GT (line.getAlpha(), 150) << hz;
+        EXPECT_EQ (rgbDistance (line, cyan) < rgbDistance (line, amber), hz == testCase.highlightedHz)
+            << hz << (hz == testCase.highlightedHz ? " should be cyan" : " should be amber");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    CrossoverView, CrossoverViewEndingPress,
+    ::testing::Values (
+        EndingPressCase{ { 1000.0f, 5000.0f },
+                         5000.0f,
+                         EndingPress::addHandle,
+                         200.0f,
+                         { stored (hzAt (xFor (200.0f))), 1000.0f, 3000.0f },
+                         3000.0f },
+        EndingPressCase{ { 1000.0f, 5000.0f },
+                         1000.0f,
+                         EndingPress::addHandle,
+                         8000.0f,
+                         { 3000.0f, 5000.0f, stored (hzAt (xFor (8000.0f))) },
+                         3000.0f },
+        EndingPressCase{ { 1000.0f, 5000.0f, 9000.0f },
+                         5000.0f,
+                         EndingPress::removeLine,
+                         1000.0f,
+                         { 3000.0f, 9000.0f },
+                         3000.0f },
+        EndingPressCase{ { 1000.0f, 5000.0f }, 5000.0f, EndingPress::removeLine, 5000.0f, { 1000.0f }, 0.0f },
+        EndingPressCase{
+            { 1000.0f, 5000.0f }, 5000.0f, EndingPress::grabLine, 1000.0f, { 1000.0f, 3000.0f }, 1000.0f }));
+
 TEST_F (CrossoverViewTest, PostedDeletionSparesAnEditorOpenedSince)
 {
     openLaneWith ({ 1000.0f, 5000.0f });
@@ -991,6 +1080,27 @@ TEST_F (CrossoverViewTest, AddingKeepsWhatTheHostRemoved)
     hover (xFor (3000.0f), bodyY);
     click (xFor (3000.0f), 16.0f);
     EXPECT_EQ (hostSees(), valuesOf ({ 1000.0f, stored (hzAt (xFor (3000.0f))) }));
+}
+
+TEST_F (CrossoverViewTest, DoubleClickAddsToWhatTheHostHoldsAtTheDoubleClick)
+{
+    // The host parks or moves a crossover between the second press and the double click.
+    for (const auto hostHz : { parkedHz, 7000.0f })
+    {
+        SCOPED_TRACE (hostHz);
+        openLaneWith ({ 1000.0f, 5000.0f });
+        const auto x = xFor (200.0f);
+        click (x, bodyY);
+        lane->mouseDown (eventAt (x, bodyY, juce::ModifierKeys::leftButtonModifier, 2));
+        lane->mouseUp (eventAt (x, bodyY, {}, 2));
+        hostSetsOne (1, hostHz);
+        lane->mouseDoubleClick (eventAt (x, bodyY, {}, 2));
+
+        std::vector<float> expected{ stored (hzAt (x)), 1000.0f };
+        if (hostHz < parkedHz)
+            expected.push_back (hostHz);
+        EXPECT_EQ (hostSees(), valuesOf (expected));
+    }
 }
 
 TEST_F (CrossoverViewTest, TypedValueForACrossoverTheHostRemovedIsDropped)

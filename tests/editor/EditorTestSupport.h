@@ -179,6 +179,57 @@ inline void turnWheelOnce (juce::Slider& knob)
     knob.mouseWheelMove (event, wheel);
 }
 
+/** A left-button event at the middle of a knob, as a user presses, holds and releases it. */
+inline juce::MouseEvent knobPressEvent (juce::Slider& knob, juce::ModifierKeys mods)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const auto centre = knob.getLocalBounds().getCentre().toFloat();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             centre,
+             mods,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             0.0f,
+             &knob,
+             &knob,
+             now,
+             centre,
+             now,
+             1,
+             false };
+}
+
+inline void pressAndHold (juce::Slider& knob)
+{
+    knob.mouseDown (knobPressEvent (knob, juce::ModifierKeys::leftButtonModifier));
+}
+
+inline void release (juce::Slider& knob)
+{
+    knob.mouseUp (knobPressEvent (knob, {}));
+}
+
+/** The parameters for which the host heard more gesture begins than ends, and any end heard before
+    its begin; empty when every gesture was ended. */
+inline juce::String unbalancedGestures (const std::vector<HostProbe::Event>& events)
+{
+    std::map<juce::String, int> open;
+    juce::StringArray unbalanced;
+    for (const auto& event : events)
+    {
+        if (event.kind == HostProbe::Kind::gestureBegin)
+            ++open[event.parameterID];
+        else if (event.kind == HostProbe::Kind::gestureEnd && --open[event.parameterID] < 0)
+            unbalanced.add (event.parameterID + " ended before it began");
+    }
+    for (const auto& [id, count] : open)
+        if (count > 0)
+            unbalanced.add (id + " left in a gesture");
+    return unbalanced.joinIntoString ("; ");
+}
+
 /** A click on a button, delivered as the framework delivers one. */
 inline void click (juce::Button& button)
 {

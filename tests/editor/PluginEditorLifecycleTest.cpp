@@ -1,4 +1,5 @@
 #include "EditorStateHelpers.h"
+#include "EditorTestSupport.h"
 #include "MessagePump.h"
 #include "PaintTesting.h"
 
@@ -190,4 +191,26 @@ TEST (PluginEditorLifecycle, SelectingABandStoresItAndPointsTheStripAtIt)
     editor.crossoverView.onBandSelected (2);
     EXPECT_EQ ((int) processor.getStateProperty (ParameterIds::selectedBand, -1), 2);
     EXPECT_EQ (bandStripTitle (editor.bandControlView), "BAND 3");
+}
+
+TEST (PluginEditorLifecycle, ClosingTheWindowWhileAKnobIsHeldEndsTheHostsGesture)
+{
+    for (const auto* caption : { "MASTER", "FREQ", "TARGET" })
+    {
+        SCOPED_TRACE (caption);
+        PluginProcessor processor;
+        EditorTestSupport::HostProbe probe (processor);
+        auto editor = std::make_unique<PluginEditor> (processor);
+        auto* knob = juce::String (caption) == "MASTER"
+                         ? &editor->masterSlider
+                         : EditorTestSupport::knobCaptioned (editor->bandControlView, caption);
+        ASSERT_NE (knob, nullptr);
+
+        EditorTestSupport::pressAndHold (*knob);
+        ASSERT_FALSE (EditorTestSupport::unbalancedGestures (probe.events()).isEmpty());
+
+        editor.reset();
+        EXPECT_EQ (EditorTestSupport::unbalancedGestures (probe.events()), juce::String())
+            << EditorTestSupport::HostProbe::describe (probe.events());
+    }
 }

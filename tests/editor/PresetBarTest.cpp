@@ -152,12 +152,16 @@ TEST_F (PresetBarTest, AboutMenuListsTheProductTheSiteAndThreeFixedLines)
     {
         SCOPED_TRACE (i);
         if (! expected[i].separator)
+        {
             EXPECT_EQ (entries[i].text, expected[i].text);
+        }
         EXPECT_EQ (entries[i].id, expected[i].id);
         EXPECT_EQ (entries[i].separator, expected[i].separator);
         EXPECT_EQ (entries[i].header, expected[i].header);
         if (expected[i].id != 0)
+        {
             EXPECT_EQ (entries[i].enabled, expected[i].enabled);
+        }
     }
     EXPECT_TRUE (AboutMenuSettings::webAddress.startsWith ("https://"));
     EXPECT_TRUE (juce::URL (AboutMenuSettings::webAddress).getDomain().endsWith (".example"));
@@ -177,6 +181,39 @@ TEST_F (PresetBarTest, SelectingTheBandAlreadyShownStillPointsTheStripAtItWithou
     EXPECT_EQ (counter.changes, 0);
     EXPECT_EQ (bandStripTitle (editor->bandControlView), "BAND 3");
     EXPECT_EQ ((int) processor.getStateProperty (ParameterIds::selectedBand, -1), 2);
+}
+
+TEST_F (PresetBarTest, SelectingTheFirstBandStoresItWhenTheStateHoldsNoBand)
+{
+    ASSERT_TRUE (processor.getStateProperty (ParameterIds::selectedBand).isVoid());
+    PropertyChangeCounter counter;
+    processor.parameters.state.addListener (&counter);
+    editor->crossoverView.onBandSelected (0);
+    processor.parameters.state.removeListener (&counter);
+
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_FALSE (processor.getStateProperty (ParameterIds::selectedBand).isVoid());
+    EXPECT_EQ ((int) processor.getStateProperty (ParameterIds::selectedBand, -1), 0);
+}
+
+TEST_F (PresetBarTest, SelectingTheBandARestoredStateHoldsAsTextNotifiesOnlyForAnotherBand)
+{
+    processor.setStateProperty (ParameterIds::selectedBand, 2);
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    ASSERT_TRUE (processor.getStateProperty (ParameterIds::selectedBand).isString()) << "restored as text";
+
+    PropertyChangeCounter counter;
+    processor.parameters.state.addListener (&counter);
+    editor->crossoverView.onBandSelected (2);
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (bandStripTitle (editor->bandControlView), "BAND 3");
+
+    editor->crossoverView.onBandSelected (4);
+    processor.parameters.state.removeListener (&counter);
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ ((int) processor.getStateProperty (ParameterIds::selectedBand, -1), 4);
 }
 
 TEST_F (PresetBarTest, ACancelledSaveDialogWritesNothing)

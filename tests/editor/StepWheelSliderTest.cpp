@@ -18,28 +18,32 @@ juce::MouseWheelDetails wheel (float deltaX, float deltaY, bool reversed = false
     return details;
 }
 
+/** One wheel event; each gets its own time, as the framework drops repeated events. */
+void turnKnob (StepWheelSlider& knob, juce::Time& eventTime, const juce::MouseWheelDetails& details)
+{
+    eventTime = eventTime + juce::RelativeTime::milliseconds (20);
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 35.0f, 35.0f }, {},
+                                  juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob,
+                                  &knob, eventTime, { 35.0f, 35.0f }, eventTime, 0, false);
+    knob.mouseWheelMove (event, details);
+}
+
+void setUpAsTheEditorDoes (StepWheelSlider& knob)
+{
+    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 20);
+    knob.setBounds (0, 0, 70, 70);
+}
+
 /** A real knob bound to "master_volume" (-48 ... 12 dB in 0.1 dB steps), as the editor binds it. */
 class StepWheelSliderTest : public ::testing::Test
 {
 protected:
-    StepWheelSliderTest()
-    {
-        knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-        knob.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 70, 20);
-        knob.setBounds (0, 0, 70, 70);
-    }
+    StepWheelSliderTest() { setUpAsTheEditorDoes (knob); }
 
     float masterDb() { return ProcessorHelpers::plain (processor, ParameterIds::masterVolume); }
 
-    /** One wheel event; each gets its own time, as the framework drops repeated events. */
-    void turn (const juce::MouseWheelDetails& details)
-    {
-        eventTime = eventTime + juce::RelativeTime::milliseconds (20);
-        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { 35.0f, 35.0f }, {},
-                                      juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &knob,
-                                      &knob, eventTime, { 35.0f, 35.0f }, eventTime, 0, false);
-        knob.mouseWheelMove (event, details);
-    }
+    void turn (const juce::MouseWheelDetails& details) { turnKnob (knob, eventTime, details); }
 
     PluginProcessor processor;
     StepWheelSlider knob;
@@ -100,4 +104,42 @@ TEST_F (StepWheelSliderTest, TenEventsAreTenSteps)
     for (int i = 0; i < 10; ++i)
         turn (wheel (0.0f, 0.8f));
     EXPECT_NEAR (masterDb(), -5.0f, 1.0e-4f);
+}
+
+TEST (StepWheelSliderRange, EveryEventMovesOneStepAcrossTheWholeRangeOfTheSkewedAndLinearKnobs)
+{
+    using namespace ParameterIds;
+    // FREQ and Q are skewed: a proportional change vanishes at their flat bottom ends.
+    for (const auto& id : { bandEqFreqID (0), bandEqQualityID (0), bandAsymmetryID (0), bandMixID (0) })
+    {
+        SCOPED_TRACE (id);
+        PluginProcessor processor;
+        StepWheelSlider knob;
+        setUpAsTheEditorDoes (knob);
+        const juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.parameters, id,
+                                                                               knob);
+        const auto range = processor.parameters.getParameter (id)->getNormalisableRange();
+        const auto steps = juce::roundToInt ((range.end - range.start) / range.interval);
+        auto eventTime = juce::Time::getCurrentTime();
+
+        ProcessorHelpers::setPlain (processor, id, range.start);
+        for (const auto direction : { 1.0f, -1.0f })
+        {
+            SCOPED_TRACE (direction > 0.0f ? "upwards" : "downwards");
+            juce::String firstFault;
+            // One event more than there are steps: the last one finds the knob at the end.
+            for (int event = 0; event <= steps && firstFault.isEmpty(); ++event)
+            {
+                const auto before = ProcessorHelpers::plain (processor, id);
+                turnKnob (knob, eventTime, wheel (0.0f, 0.5f * direction));
+                const auto expected = event == steps ? before : before + direction * range.interval;
+                if (const auto after = ProcessorHelpers::plain (processor, id);
+                    std::abs (after - expected) > 0.01f * range.interval)
+                    firstFault = "from " + juce::String (before) + " to " + juce::String (after);
+            }
+            EXPECT_EQ (firstFault, juce::String());
+            EXPECT_NEAR (ProcessorHelpers::plain (processor, id), direction > 0.0f ? range.end : range.start,
+                         0.01f * range.interval);
+        }
+    }
 }

@@ -5,6 +5,21 @@
 
 using ModuleParameters = HostedPlugin;
 
+namespace
+{
+/** The plug-in's own VST3 component, which the host's wrapper talks to. */
+Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+} // namespace
+
 TEST_F (ModuleParameters, IdentifiesItselfAsZelmortixByQuorvandel)
 {
     const auto description = instance->getPluginDescription();
@@ -95,7 +110,7 @@ TEST_F (ModuleParameters, RefusesMismatchedAndSurroundLayouts)
 TEST_F (ModuleParameters, NamesItsOneProgramInTheProgramListAHostReads)
 {
     // A VST3 host asks the plug-in's unit interface, not JUCE's wrapper, for the program names.
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (instance->getPlatformSpecificData());
+    auto* component = componentOf (*instance);
     ASSERT_NE (component, nullptr);
     Steinberg::Vst::IUnitInfo* units = nullptr;
     ASSERT_EQ (component->queryInterface (Steinberg::Vst::IUnitInfo_iid, (void**) &units),

@@ -234,7 +234,9 @@ TEST (PresetFoldersTest, UnpackOnAFullDiskKeepsTheFilesItCouldNotReplace)
     EXPECT_EQ (changed.loadFileAsString(), "mine");
     for (const auto& path : factoryFiles())
         if (root().getChildFile (path) != changed)
+        {
             EXPECT_EQ (contentOf (root().getChildFile (path)), archiveEntry (path)) << path;
+        }
     EXPECT_EQ (marker().loadFileAsString(), "1.0.0");
 }
 
