@@ -22,7 +22,7 @@ void applyGain (BandBlock::MultiplicativeSmoother& smoother, bool ramps, float* 
 }
 } // namespace
 
-void runInputStages (BandBlock& block, float* frames, float* dryFrames, float* gainScratch,
+void runInputStages (BandBlock& block, int numChannels, float* frames, float* dryFrames, float* gainScratch,
                      int numFrames) noexcept
 {
     if (block.needsDry)
@@ -35,7 +35,8 @@ void runInputStages (BandBlock& block, float* frames, float* dryFrames, float* g
     if (block.curve == BandKernels::Curve::softClip && block.makeupRamps)
         makeupGains = rampValues (block.makeup, gainScratch, numFrames);
 
-    BandKernels::shapeFrames (block.curve, block.settings, makeupGains, frames, numFrames);
+    const auto* equaliser = block.settings.eqActive ? &block.equaliser : nullptr;
+    BandKernels::shapeFrames (block.curve, block.settings, makeupGains, frames, numFrames, equaliser, numChannels);
 }
 
 void runOutputStages (BandBlock& block, float* frames, const float* dryFrames, float* gainScratch,

@@ -101,7 +101,7 @@ BandBlock PluginProcessor::beginBand (int band, int numSamples)
         const auto gain = juce::Decibels::decibelsToGain (bandValue (kindEqGain, band, 0.0f));
         const auto type = SafeConversion::rounded (bandValue (kindEqType, band, 0.0f));
         const auto raw = makeEqCoefficients (type, sampleRate, frequency, quality, gain);
-        block.equaliser = BiquadCoefficients::fromRaw (raw);
+        block.equaliser = { &eqFilters[b], BiquadCoefficients::fromRaw (raw) };
     }
 
     block.output = &outputGainSmoothers[b];
@@ -118,36 +118,13 @@ void PluginProcessor::finishBand (const BandBlock& block, int band, int numSampl
         mixSmoothers[(size_t) band].skip (numSamples);
 }
 
-void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                   int band)
+void PluginProcessor::processBand (BandBlock& block, int numChannels, float* frames, int numFrames)
 {
-    auto block = beginBand (band, numSamples);
-
-    if (block.needsDry)
-        for (int channel = 0; channel < numChannels; ++channel)
-            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
-
-    auto* frames = chunkScratch.bands[0].data();
-    auto* dryFrames = chunkScratch.dry[0].data();
+    auto* dryFrames = chunkScratch.dry.data();
     auto* gains = chunkScratch.gains.data();
 
-    for (int start = 0; start < numSamples; start += StereoFrames::framesPerChunk)
-    {
-        const auto numFrames = juce::jmin (StereoFrames::framesPerChunk, numSamples - start);
-        StereoFrames::interleave (buffer, numChannels, start, numFrames, frames);
-
-        BandStages::runInputStages (block, frames, dryFrames, gains, numFrames);
-        if (block.settings.eqActive)
-        {
-            const EqualiserJob job { &eqFilters[(size_t) band], block.equaliser, frames };
-            equaliseFrames (&job, 1, numChannels, numFrames);
-        }
-        BandStages::runOutputStages (block, frames, dryFrames, gains, numFrames);
-
-        StereoFrames::deinterleave (frames, numFrames, buffer, numChannels, start);
-    }
-
-    finishBand (block, band, numSamples);
+    BandStages::runInputStages (block, numChannels, frames, dryFrames, gains, numFrames);
+    BandStages::runOutputStages (block, frames, dryFrames, gains, numFrames);
 }
 
 float PluginProcessor::computeMakeupGain (float inputDb, float targetDb)
