@@ -22,7 +22,7 @@ void applyGain (BandBlock::MultiplicativeSmoother& smoother, bool ramps, float* 
 }
 } // namespace
 
-void runInputStages (BandBlock& block, int numChannels, float* frames, float* dryFrames, float* gainScratch,
+void runInputStages (BandBlock& block, float* frames, float* dryFrames, float* gainScratch,
                      int numFrames) noexcept
 {
     if (block.needsDry)
@@ -35,8 +35,7 @@ void runInputStages (BandBlock& block, int numChannels, float* frames, float* dr
     if (block.curve == BandKernels::Curve::softClip && block.makeupRamps)
         makeupGains = rampValues (block.makeup, gainScratch, numFrames);
 
-    const auto* equaliser = block.settings.eqActive ? &block.equaliser : nullptr;
-    BandKernels::shapeFrames (block.curve, block.settings, makeupGains, frames, numFrames, equaliser, numChannels);
+    BandKernels::shapeFrames (block.curve, block.settings, makeupGains, frames, numFrames);
 }
 
 void runOutputStages (BandBlock& block, float* frames, const float* dryFrames, float* gainScratch,

@@ -16,8 +16,7 @@ struct BandBlock
     ShaperSettings settings;
     BandKernels::Curve curve = BandKernels::Curve::softClip;
     bool needsDry = false;
-    /** Used while settings.eqActive is set. */
-    EqualiserJob equaliser;
+    BiquadCoefficients equaliser;
 
     // The band's own input and output smoothers advance sample by sample, as applyGain advances them.
     MultiplicativeSmoother* input = nullptr;
@@ -33,9 +32,9 @@ struct BandBlock
 
 namespace BandStages
 {
-/** Dry copy (when the block needs one), input gain, shaping and the equaliser, over numFrames interleaved
-    frames. gainScratch holds at least numFrames floats. Audio thread. */
-void runInputStages (BandBlock& block, int numChannels, float* frames, float* dryFrames, float* gainScratch,
+/** Dry copy (when the block needs one), input gain and shaping, over numFrames interleaved frames.
+    gainScratch holds at least numFrames floats. Audio thread. */
+void runInputStages (BandBlock& block, float* frames, float* dryFrames, float* gainScratch,
                      int numFrames) noexcept;
 
 /** Crossfade with the dry copy (when there is one) and output gain. Audio thread. */

@@ -101,7 +101,7 @@ BandBlock PluginProcessor::beginBand (int band, int numSamples)
         const auto gain = juce::Decibels::decibelsToGain (bandValue (kindEqGain, band, 0.0f));
         const auto type = SafeConversion::rounded (bandValue (kindEqType, band, 0.0f));
         const auto raw = makeEqCoefficients (type, sampleRate, frequency, quality, gain);
-        block.equaliser = { &eqFilters[b], BiquadCoefficients::fromRaw (raw) };
+        block.equaliser = BiquadCoefficients::fromRaw (raw);
     }
 
     block.output = &outputGainSmoothers[b];
@@ -118,13 +118,27 @@ void PluginProcessor::finishBand (const BandBlock& block, int band, int numSampl
         mixSmoothers[(size_t) band].skip (numSamples);
 }
 
-void PluginProcessor::processBand (BandBlock& block, int numChannels, float* frames, int numFrames)
+void PluginProcessor::processBands (std::array<BandBlock, ParameterIds::numBands>& blocks, int numBands,
+                                    int numChannels, const std::array<float*, ParameterIds::numBands>& frames,
+                                    int numFrames)
 {
-    auto* dryFrames = chunkScratch.dry.data();
-    auto* gains = chunkScratch.gains.data();
+    auto& scratch = chunkScratch;
+    auto* gains = scratch.gains.data();
 
-    BandStages::runInputStages (block, numChannels, frames, dryFrames, gains, numFrames);
-    BandStages::runOutputStages (block, frames, dryFrames, gains, numFrames);
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        BandStages::runInputStages (blocks[band], frames[band], scratch.dry[band].data(), gains, numFrames);
+
+    // All bands' equalisers in one pass, so that their recursions overlap.
+    std::array<EqualiserJob, ParameterIds::numBands> equaliserJobs;
+    int numEqualisers = 0;
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        if (blocks[band].settings.eqActive)
+            equaliserJobs[(size_t) numEqualisers++] = { &eqFilters[band], blocks[band].equaliser, frames[band] };
+    if (numEqualisers > 0)
+        equaliseFrames (equaliserJobs.data(), numEqualisers, numChannels, numFrames);
+
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        BandStages::runOutputStages (blocks[band], frames[band], scratch.dry[band].data(), gains, numFrames);
 }
 
 float PluginProcessor::computeMakeupGain (float inputDb, float targetDb)

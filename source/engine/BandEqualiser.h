@@ -19,9 +19,14 @@ struct BandEqualiser
     std::array<std::array<float, maxChannels>, 2> states {};
 };
 
-/** One band's equaliser for one block: its coefficients and the state it carries on. */
+/** One band's equaliser job over a chunk of interleaved stereo frames, in place. */
 struct EqualiserJob
 {
-    BandEqualiser* equaliser = nullptr;
+    BandEqualiser* equaliser;
     BiquadCoefficients coefficients;
+    float* frames;
 };
+
+/** Runs up to six bands' equalisers over numFrames frames in one pass, two bands per register, so the
+    bands' recursions overlap. With one channel, only the first lane's states move on. Audio thread. */
+void equaliseFrames (const EqualiserJob* jobs, int numJobs, int numChannels, int numFrames) noexcept;

@@ -3,8 +3,6 @@
 #include "ShapingCurves.h"
 #include "StereoFrames.h"
 
-#include <optional>
-
 namespace BandKernels
 {
 namespace
@@ -31,59 +29,6 @@ void forEachFourFloats (float* frames, int numFrames, Op op) noexcept
         _mm_storeu_ps (frames + i, op (_mm_loadu_ps (frames + i)));
     if (i < numFloats)
         StereoFrames::storeFrame (frames + i, op (StereoFrames::loadFrame (frames + i)));
-}
-
-// The framework's IIR::Filter::processSample on both channels at once, in lanes 0 and 1.
-class Biquad
-{
-public:
-    explicit Biquad (const EqualiserJob& job) noexcept
-        : b0 (_mm_set1_ps (job.coefficients.b0)), b1 (_mm_set1_ps (job.coefficients.b1)),
-          b2 (_mm_set1_ps (job.coefficients.b2)), a1 (_mm_set1_ps (job.coefficients.a1)),
-          a2 (_mm_set1_ps (job.coefficients.a2)),
-          z1 (_mm_setr_ps (job.equaliser->states[0][0], job.equaliser->states[0][1], 0.0f, 0.0f)),
-          z2 (_mm_setr_ps (job.equaliser->states[1][0], job.equaliser->states[1][1], 0.0f, 0.0f))
-    {
-    }
-
-    __m128 operator() (__m128 x) noexcept
-    {
-        const auto y = _mm_add_ps (_mm_mul_ps (b0, x), z1);
-        z1 = _mm_add_ps (_mm_sub_ps (_mm_mul_ps (b1, x), _mm_mul_ps (a1, y)), z2);
-        z2 = _mm_sub_ps (_mm_mul_ps (b2, x), _mm_mul_ps (a2, y));
-        return y;
-    }
-
-    void storeStates (BandEqualiser& equaliser, int numChannels) const noexcept
-    {
-        alignas (16) float s1[4], s2[4];
-        _mm_store_ps (s1, z1);
-        _mm_store_ps (s2, z2);
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            equaliser.states[0][(size_t) channel] = s1[channel];
-            equaliser.states[1][(size_t) channel] = s2[channel];
-        }
-    }
-
-private:
-    __m128 b0, b1, b2, a1, a2, z1, z2;
-};
-
-// Runs op on two frames at a time, then on a last odd frame; each frame then through the equaliser.
-template <typename Op>
-void forEachFourFloatsEqualised (float* frames, int numFrames, Op op, Biquad& equaliser) noexcept
-{
-    int i = 0;
-    for (; i + 2 <= numFrames; i += 2)
-    {
-        const auto x = op (_mm_loadu_ps (frames + 2 * i));
-        const auto first = equaliser (x);
-        const auto second = equaliser (_mm_movehl_ps (x, x));
-        _mm_storeu_ps (frames + 2 * i, _mm_movelh_ps (first, second));
-    }
-    if (i < numFrames)
-        StereoFrames::storeFrame (frames + 2 * i, equaliser (op (StereoFrames::loadFrame (frames + 2 * i))));
 }
 
 struct Tube
@@ -163,62 +108,35 @@ struct Maximizer
 
 // The scalar curve itself: any other tanh, however close, changes the output by more than a rounding
 // once a band's equaliser sits far below the oversampled rate, where its own rounding noise is large.
-void softClipFrames (const ShaperSettings& settings, const float* makeupGains, float* frames, int numFrames,
-                     Biquad* equaliser) noexcept
+void softClipFrames (const ShaperSettings& settings, const float* makeupGains, float* frames,
+                     int numFrames) noexcept
 {
     auto sampleSettings = settings;
     for (int i = 0; i < numFrames; ++i)
     {
         if (makeupGains != nullptr)
             sampleSettings.makeupGain = makeupGains[i];
-        const auto left = shapeSoftClip (frames[2 * i], sampleSettings);
-        const auto right = shapeSoftClip (frames[2 * i + 1], sampleSettings);
-
-        if (equaliser != nullptr)
-        {
-            StereoFrames::storeFrame (frames + 2 * i, (*equaliser) (_mm_setr_ps (left, right, 0.0f, 0.0f)));
-        }
-        else
-        {
-            frames[2 * i] = left;
-            frames[2 * i + 1] = right;
-        }
+        frames[2 * i] = shapeSoftClip (frames[2 * i], sampleSettings);
+        frames[2 * i + 1] = shapeSoftClip (frames[2 * i + 1], sampleSettings);
     }
-}
-
-template <typename Op>
-void shapeWith (Op op, float* frames, int numFrames, Biquad* equaliser) noexcept
-{
-    if (equaliser != nullptr)
-        forEachFourFloatsEqualised (frames, numFrames, op, *equaliser);
-    else
-        forEachFourFloats (frames, numFrames, op);
 }
 } // namespace
 
 void shapeFrames (Curve curve, const ShaperSettings& settings, const float* makeupGains, float* frames,
-                  int numFrames, const EqualiserJob* equaliser, int numChannels) noexcept
+                  int numFrames) noexcept
 {
-    std::optional<Biquad> biquad;
-    if (equaliser != nullptr)
-        biquad.emplace (*equaliser);
-    auto* filter = biquad.has_value() ? &*biquad : nullptr;
-
     switch (curve)
     {
     case Curve::tube:
-        shapeWith (Tube (settings), frames, numFrames, filter);
+        forEachFourFloats (frames, numFrames, Tube (settings));
         break;
     case Curve::maximizer:
-        shapeWith (Maximizer (settings), frames, numFrames, filter);
+        forEachFourFloats (frames, numFrames, Maximizer (settings));
         break;
     case Curve::softClip:
-        softClipFrames (settings, makeupGains, frames, numFrames, filter);
+        softClipFrames (settings, makeupGains, frames, numFrames);
         break;
     }
-
-    if (filter != nullptr)
-        filter->storeStates (*equaliser->equaliser, numChannels);
 }
 
 void applyRampFrames (float* frames, const float* gains, int numFrames) noexcept

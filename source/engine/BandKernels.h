@@ -1,6 +1,5 @@
 #pragma once
 
-#include "BandEqualiser.h"
 #include "ShaperSettings.h"
 
 /** The band chain's per-sample stages over interleaved stereo frames, in place. Every stage computes what
@@ -16,11 +15,9 @@ enum class Curve
 };
 
 /** The shaping curve for numFrames frames. makeupGains holds one gain per frame for Soft Clip, or is null
-    when the makeup gain stands at settings.makeupGain. With an equaliser, each frame goes through it right
-    after its curve, so the filter's recursion overlaps the curve's work; with one channel, only the first
-    lane's states move on. */
+    when the makeup gain stands at settings.makeupGain. */
 void shapeFrames (Curve curve, const ShaperSettings& settings, const float* makeupGains, float* frames,
-                  int numFrames, const EqualiserJob* equaliser, int numChannels) noexcept;
+                  int numFrames) noexcept;
 
 /** Both samples of frame i times gains[i]. */
 void applyRampFrames (float* frames, const float* gains, int numFrames) noexcept;

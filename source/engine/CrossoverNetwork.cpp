@@ -67,23 +67,20 @@ void PluginProcessor::runCrossoverNetwork (juce::AudioBuffer<float>& upsampled)
     // band works on the input frames themselves.
     auto& scratch = chunkScratch;
     auto* input = scratch.input.data();
+    auto bands = scratch.bandPointers();
+    if (numSplits == 0)
+        bands[0] = input;
 
     for (int start = 0; start < numSamples; start += StereoFrames::framesPerChunk)
     {
         const auto numFrames = juce::jmin (StereoFrames::framesPerChunk, numSamples - start);
         StereoFrames::interleave (upsampled, numChannels, start, numFrames, input);
 
-        if (numSplits == 0)
-        {
-            processBand (blocks[0], numChannels, input, numFrames);
-        }
-        else
-        {
+        if (numSplits > 0)
             splitBands (numSplits, numChannels, numFrames);
-            for (int band = 0; band < numBands; ++band)
-                processBand (blocks[(size_t) band], numChannels, scratch.bands[(size_t) band].data(), numFrames);
+        processBands (blocks, numBands, numChannels, bands, numFrames);
+        if (numSplits > 0)
             sumBands (numBands, numFrames);
-        }
 
         StereoFrames::deinterleave (input, numFrames, upsampled, numChannels, start);
     }

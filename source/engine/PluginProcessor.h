@@ -110,9 +110,10 @@ public:
 
     /** Reads the band's parameters for the block, sets its targets and raises the DC-filter request. */
     BandBlock beginBand (int band, int numSamples);
-    /** One band's chain over numFrames interleaved frames, in place: dry copy, input gain, shaper,
-        equaliser, crossfade, output gain. Audio thread. */
-    void processBand (BandBlock& block, int numChannels, float* frames, int numFrames);
+    /** Each band's chain over one chunk, in place in its frames: dry copy, input gain and shaper band by
+        band, then every band's equaliser in one pass, then crossfade and output gain band by band. */
+    void processBands (std::array<BandBlock, ParameterIds::numBands>& blocks, int numBands, int numChannels,
+                       const std::array<float*, ParameterIds::numBands>& frames, int numFrames);
     /** Moves the makeup and mix ramps on by the block. */
     void finishBand (const BandBlock& block, int band, int numSamples);
 
@@ -162,13 +163,12 @@ public:
     juce::dsp::StateVariableTPTFilter<float> dcFilter;
     std::array<BandEqualiser, ParameterIds::numBands> eqFilters;
 
-    /** The interleaved frames of one chunk: input (and sum), bands, the dry copy of the band in work,
-        one gain ramp. */
+    /** The interleaved frames of one chunk: input (and sum), bands, dry copies, one gain ramp. */
     struct ChunkScratch
     {
         StereoFrames::Chunk input {};
         std::array<StereoFrames::Chunk, ParameterIds::numBands> bands {};
-        StereoFrames::Chunk dry {};
+        std::array<StereoFrames::Chunk, ParameterIds::numBands> dry {};
         std::array<float, StereoFrames::framesPerChunk> gains {};
 
         std::array<float*, ParameterIds::numBands> bandPointers()

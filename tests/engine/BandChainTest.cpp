@@ -22,15 +22,15 @@ void fillNoise (juce::AudioBuffer<float>& buffer, float amplitude, juce::Random&
                                                                 : amplitude * (2.0f * random.nextFloat() - 1.0f));
 }
 
-// The dry copy of the band in work: one chunk of interleaved frames.
+// Band 1's dry copy: one chunk of interleaved frames.
 void fillDryCopy (PluginProcessor& processor, float value)
 {
-    processor.chunkScratch.dry.fill (value);
+    processor.chunkScratch.dry[0].fill (value);
 }
 
 bool dryCopyHolds (const PluginProcessor& processor, float value)
 {
-    const auto& dry = processor.chunkScratch.dry;
+    const auto& dry = processor.chunkScratch.dry[0];
     return std::all_of (dry.begin(), dry.end(), [value] (float sample) { return sample == value; });
 }
 } // namespace
