@@ -118,36 +118,27 @@ void PluginProcessor::finishBand (const BandBlock& block, int band, int numSampl
         mixSmoothers[(size_t) band].skip (numSamples);
 }
 
-void PluginProcessor::processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples,
-                                   int band)
+void PluginProcessor::processBands (std::array<BandBlock, ParameterIds::numBands>& blocks, int numBands,
+                                    int numChannels, const std::array<float*, ParameterIds::numBands>& frames,
+                                    int numFrames)
 {
-    auto block = beginBand (band, numSamples);
+    auto& scratch = chunkScratch;
+    auto* gains = scratch.gains.data();
 
-    if (block.needsDry)
-        for (int channel = 0; channel < numChannels; ++channel)
-            dryBuffer.copyFrom (channel, 0, buffer, channel, 0, numSamples);
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        BandStages::runInputStages (blocks[band], frames[band], scratch.dry[band].data(), gains, numFrames);
 
-    auto* frames = chunkScratch.bands[0].data();
-    auto* dryFrames = chunkScratch.dry[0].data();
-    auto* gains = chunkScratch.gains.data();
+    // All bands' equalisers in one pass, so that their recursions overlap.
+    std::array<EqualiserJob, ParameterIds::numBands> equaliserJobs;
+    int numEqualisers = 0;
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        if (blocks[band].settings.eqActive)
+            equaliserJobs[(size_t) numEqualisers++] = { &eqFilters[band], blocks[band].equaliser, frames[band] };
+    if (numEqualisers > 0)
+        equaliseFrames (equaliserJobs.data(), numEqualisers, numChannels, numFrames);
 
-    for (int start = 0; start < numSamples; start += StereoFrames::framesPerChunk)
-    {
-        const auto numFrames = juce::jmin (StereoFrames::framesPerChunk, numSamples - start);
-        StereoFrames::interleave (buffer, numChannels, start, numFrames, frames);
-
-        BandStages::runInputStages (block, frames, dryFrames, gains, numFrames);
-        if (block.settings.eqActive)
-        {
-            const EqualiserJob job { &eqFilters[(size_t) band], block.equaliser, frames };
-            equaliseFrames (&job, 1, numChannels, numFrames);
-        }
-        BandStages::runOutputStages (block, frames, dryFrames, gains, numFrames);
-
-        StereoFrames::deinterleave (frames, numFrames, buffer, numChannels, start);
-    }
-
-    finishBand (block, band, numSamples);
+    for (size_t band = 0; band < (size_t) numBands; ++band)
+        BandStages::runOutputStages (blocks[band], frames[band], scratch.dry[band].data(), gains, numFrames);
 }
 
 float PluginProcessor::computeMakeupGain (float inputDb, float targetDb)

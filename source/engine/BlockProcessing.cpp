@@ -19,8 +19,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // A host that sends more than it announced must not overrun the oversamplers' buffers and filter
     // states: longer blocks go through in pieces of the prepared size, extra channels are left alone.
-    const auto preparedSamples = dryBuffer.getNumSamples() / maxOversamplingFactor;
-    const auto numChannels = juce::jmin (buffer.getNumChannels(), dryBuffer.getNumChannels());
+    const auto preparedSamples = (int) preparedSpec.maximumBlockSize;
+    const auto numChannels = juce::jmin (buffer.getNumChannels(), (int) preparedSpec.numChannels);
     int start = 0;
 
     do
@@ -84,7 +84,7 @@ void PluginProcessor::setOversamplingFactor (int index)
         mixSmoothers[band].reset (rate, smoothingSeconds);
     }
 
-    const juce::dsp::ProcessSpec spec { rate, (juce::uint32) dryBuffer.getNumSamples(),
+    const juce::dsp::ProcessSpec spec { rate, preparedSpec.maximumBlockSize << index,
                                         (juce::uint32) getTotalNumOutputChannels() };
     for (auto& filter : crossoverFilters)
         filter.prepare (spec);

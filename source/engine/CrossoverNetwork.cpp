@@ -31,37 +31,24 @@ int PluginProcessor::updateCrossovers()
     return numActive;
 }
 
-void PluginProcessor::splitBands (const juce::AudioBuffer<float>& source, int numActiveCrossovers)
+void PluginProcessor::splitBands (int numActiveCrossovers, int numChannels, int numFrames)
 {
-    if (numActiveCrossovers <= 0)
-        return;
-
-    const auto numChannels = source.getNumChannels();
-    const auto numSamples = source.getNumSamples();
-    auto& scratch = chunkScratch;
-    const auto bands = scratch.bandPointers();
-
-    for (int start = 0; start < numSamples; start += StereoFrames::framesPerChunk)
-    {
-        const auto numFrames = juce::jmin (StereoFrames::framesPerChunk, numSamples - start);
-        StereoFrames::interleave (source, numChannels, start, numFrames, scratch.input.data());
-        splitFrames (crossoverFilters, numActiveCrossovers, numChannels, scratch.input.data(), bands,
-                     numFrames);
-
-        for (size_t band = 0; band <= (size_t) numActiveCrossovers; ++band)
-            StereoFrames::deinterleave (bands[band], numFrames, bandBuffers[band], numChannels, start);
-    }
+    splitFrames (crossoverFilters, numActiveCrossovers, numChannels, chunkScratch.input.data(),
+                 chunkScratch.bandPointers(), numFrames);
 }
 
-void PluginProcessor::sumBands (juce::AudioBuffer<float>& destination, int numBandsToSum)
+void PluginProcessor::sumBands (int numBandsToSum, int numFrames)
 {
-    const auto numSamples = destination.getNumSamples();
+    // Band after band, with no weighting or phase correction.
+    auto* sum = chunkScratch.input.data();
+    const auto* first = chunkScratch.bands[0].data();
+    std::copy (first, first + 2 * numFrames, sum);
 
-    for (int channel = 0; channel < destination.getNumChannels(); ++channel)
+    for (size_t band = 1; band < (size_t) numBandsToSum; ++band)
     {
-        destination.copyFrom (channel, 0, bandBuffers[0], channel, 0, numSamples);
-        for (int band = 1; band < numBandsToSum; ++band)
-            destination.addFrom (channel, 0, bandBuffers[(size_t) band], channel, 0, numSamples);
+        const auto* frames = chunkScratch.bands[band].data();
+        for (int i = 0; i < 2 * numFrames; ++i)
+            sum[i] += frames[i];
     }
 }
 
@@ -79,47 +66,23 @@ void PluginProcessor::runCrossoverNetwork (juce::AudioBuffer<float>& upsampled)
     // Each chunk goes through split, bands and sum while it is in the cache. Without a crossover the one
     // band works on the input frames themselves.
     auto& scratch = chunkScratch;
+    auto* input = scratch.input.data();
     auto bands = scratch.bandPointers();
     if (numSplits == 0)
-        bands[0] = scratch.input.data();
-
-    std::array<EqualiserJob, ParameterIds::numBands> equaliserJobs;
-    int numEqualisers = 0;
-    for (size_t band = 0; band < (size_t) numBands; ++band)
-        if (blocks[band].settings.eqActive)
-            equaliserJobs[(size_t) numEqualisers++] = { &eqFilters[band], blocks[band].equaliser, bands[band] };
+        bands[0] = input;
 
     for (int start = 0; start < numSamples; start += StereoFrames::framesPerChunk)
     {
         const auto numFrames = juce::jmin (StereoFrames::framesPerChunk, numSamples - start);
-        auto* frames = scratch.input.data();
-        StereoFrames::interleave (upsampled, numChannels, start, numFrames, frames);
+        StereoFrames::interleave (upsampled, numChannels, start, numFrames, input);
 
         if (numSplits > 0)
-            splitFrames (crossoverFilters, numSplits, numChannels, frames, bands, numFrames);
-
-        for (size_t band = 0; band < (size_t) numBands; ++band)
-            BandStages::runInputStages (blocks[band], bands[band], scratch.dry[band].data(), scratch.gains.data(),
-                                        numFrames);
-
-        // All bands' equalisers in one pass, so their recursions overlap.
-        if (numEqualisers > 0)
-            equaliseFrames (equaliserJobs.data(), numEqualisers, numChannels, numFrames);
-
-        for (size_t band = 0; band < (size_t) numBands; ++band)
-            BandStages::runOutputStages (blocks[band], bands[band], scratch.dry[band].data(), scratch.gains.data(),
-                                         numFrames);
-
-        // The plain sum, band after band, as sumBands forms it.
+            splitBands (numSplits, numChannels, numFrames);
+        processBands (blocks, numBands, numChannels, bands, numFrames);
         if (numSplits > 0)
-        {
-            std::copy (bands[0], bands[0] + 2 * numFrames, frames);
-            for (size_t band = 1; band < (size_t) numBands; ++band)
-                for (int i = 0; i < 2 * numFrames; ++i)
-                    frames[i] += bands[band][i];
-        }
+            sumBands (numBands, numFrames);
 
-        StereoFrames::deinterleave (frames, numFrames, upsampled, numChannels, start);
+        StereoFrames::deinterleave (input, numFrames, upsampled, numChannels, start);
     }
 
     for (int band = 0; band < numBands; ++band)

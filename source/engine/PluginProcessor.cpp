@@ -56,17 +56,13 @@ const juce::String PluginProcessor::getName() const { return "Zelmortix"; }
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     // At least one sample, so that every block can be worked through in prepared-size pieces.
-    const auto preparedBlockSize = juce::jmax (1, maximumBlockSize);
+    const auto samplesPerBlock = juce::jmax (1, maximumBlockSize);
 
     // Hosts set these before preparing; doing it here keeps direct callers consistent too.
-    setRateAndBufferSizeDetails (sampleRate, preparedBlockSize);
+    setRateAndBufferSizeDetails (sampleRate, samplesPerBlock);
 
     const auto numChannels = getTotalNumOutputChannels();
-    const auto maxOversampledBlock = maxOversamplingFactor * preparedBlockSize;
-
-    for (auto& bandBuffer : bandBuffers)
-        bandBuffer.setSize (numChannels, maxOversampledBlock, false, false, false);
-    dryBuffer.setSize (numChannels, maxOversampledBlock, false, false, false);
+    preparedSpec = { sampleRate, (juce::uint32) samplesPerBlock, (juce::uint32) numChannels };
 
     spectrumAnalyzer.analyserSampleRate = sampleRate;
 
@@ -76,7 +72,7 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     {
         auto oversampler = std::make_unique<juce::dsp::Oversampling<float>> (
             (size_t) numChannels, (size_t) i, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, true);
-        oversampler->initProcessing ((size_t) preparedBlockSize);
+        oversampler->initProcessing ((size_t) samplesPerBlock);
         largestLatency = juce::jmax (largestLatency, juce::roundToInt (oversampler->getLatencyInSamples()));
         oversamplers.push_back (std::move (oversampler));
     }
@@ -95,12 +91,12 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
             computeMakeupGain (inputDb, bandValue (kindTarget, band, 0.0f)));
     }
 
-    bypassDelay.prepare (numChannels, largestLatency, preparedBlockSize);
+    bypassDelay.prepare (numChannels, largestLatency, samplesPerBlock);
 
     setOversamplingFactor (chosenOversamplingIndex());
     setLatencySamples (oversamplingLatency.load());
 
-    dcFilter.prepare ({ sampleRate, (juce::uint32) preparedBlockSize, (juce::uint32) numChannels });
+    dcFilter.prepare (preparedSpec);
     dcFilter.setType (juce::dsp::StateVariableTPTFilterType::highpass);
     dcFilter.setCutoffFrequency (dcBlockerCutoffHz);
 }

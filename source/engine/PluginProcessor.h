@@ -48,7 +48,6 @@ public:
 
     static constexpr int masterVolumeValueIndex = numBandKinds * ParameterIds::numBands;
     static constexpr int maxOversamplingIndex = 4;
-    static constexpr int maxOversamplingFactor = 1 << maxOversamplingIndex;
     /** The smoothed gains ramp over this long at the oversampled rate. */
     static constexpr double smoothingSeconds = 0.02;
     static constexpr int latencyPollIntervalMs = 10;
@@ -104,13 +103,17 @@ public:
     int updateCrossovers();
     /** Split, band chains and sum over the oversampled block, in place, chunk by chunk. Audio thread. */
     void runCrossoverNetwork (juce::AudioBuffer<float>& upsampled);
-    void splitBands (const juce::AudioBuffer<float>& source, int numActiveCrossovers);
-    void sumBands (juce::AudioBuffer<float>& destination, int numBandsToSum);
+    /** The chunk's input frames through the first numActiveCrossovers splits into the bands' frames. */
+    void splitBands (int numActiveCrossovers, int numChannels, int numFrames);
+    /** Overwrites the chunk's input frames with the plain sum of the first numBandsToSum bands' frames. */
+    void sumBands (int numBandsToSum, int numFrames);
 
-    /** One band's chain on a whole buffer of its own. */
-    void processBand (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int band);
     /** Reads the band's parameters for the block, sets its targets and raises the DC-filter request. */
     BandBlock beginBand (int band, int numSamples);
+    /** Each band's chain over one chunk, in place in its frames: dry copy, input gain and shaper band by
+        band, then every band's equaliser in one pass, then crossfade and output gain band by band. */
+    void processBands (std::array<BandBlock, ParameterIds::numBands>& blocks, int numBands, int numChannels,
+                       const std::array<float*, ParameterIds::numBands>& frames, int numFrames);
     /** Moves the makeup and mix ramps on by the block. */
     void finishBand (const BandBlock& block, int band, int numSamples);
 
@@ -141,20 +144,20 @@ public:
 
     juce::AudioParameterBool* bypassParameter = nullptr;
     std::array<CrossoverFilter, ParameterIds::numCrossovers> crossoverFilters;
-    std::array<juce::AudioBuffer<float>, ParameterIds::numBands> bandBuffers;
     std::array<std::atomic<float>*, ParameterIds::numCrossovers> crossoverFreqValues {};
     std::array<std::atomic<float>*, masterVolumeValueIndex + 1> bandParameterValues {};
     int oversamplingIndex = 0;
     std::atomic<int> oversamplingLatency { 0 };
     std::atomic<float>* oversamplingValue = nullptr;
     std::vector<std::unique_ptr<juce::dsp::Oversampling<float>>> oversamplers;
+    /** Host rate, block size and output channel count of the last prepare. */
+    juce::dsp::ProcessSpec preparedSpec {};
 
     using MultiplicativeSmoother = BandBlock::MultiplicativeSmoother;
     using LinearSmoother = BandBlock::LinearSmoother;
     std::array<MultiplicativeSmoother, ParameterIds::numBands> inputGainSmoothers;
     std::array<MultiplicativeSmoother, ParameterIds::numBands> outputGainSmoothers;
     std::array<MultiplicativeSmoother, ParameterIds::numBands> makeupGainSmoothers;
-    juce::AudioBuffer<float> dryBuffer;
     std::array<LinearSmoother, ParameterIds::numBands> mixSmoothers;
     bool dcFilterNeeded = false;
     juce::dsp::StateVariableTPTFilter<float> dcFilter;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ProcessorHelpers;
 
 namespace
@@ -20,23 +22,16 @@ void fillNoise (juce::AudioBuffer<float>& buffer, float amplitude, juce::Random&
                                                                 : amplitude * (2.0f * random.nextFloat() - 1.0f));
 }
 
-void fillDryBuffer (PluginProcessor& processor, float value)
+// Band 1's dry copy: one chunk of interleaved frames.
+void fillDryCopy (PluginProcessor& processor, float value)
 {
-    for (int channel = 0; channel < processor.dryBuffer.getNumChannels(); ++channel)
-        juce::FloatVectorOperations::fill (processor.dryBuffer.getWritePointer (channel), value,
-                                           processor.dryBuffer.getNumSamples());
+    processor.chunkScratch.dry[0].fill (value);
 }
 
-bool dryBufferHolds (const PluginProcessor& processor, float value)
+bool dryCopyHolds (const PluginProcessor& processor, float value)
 {
-    for (int channel = 0; channel < processor.dryBuffer.getNumChannels(); ++channel)
-    {
-        const auto range = juce::FloatVectorOperations::findMinAndMax (processor.dryBuffer.getReadPointer (channel),
-                                                                     processor.dryBuffer.getNumSamples());
-        if (range.getStart() != value || range.getEnd() != value)
-            return false;
-    }
-    return true;
+    const auto& dry = processor.chunkScratch.dry[0];
+    return std::all_of (dry.begin(), dry.end(), [value] (float sample) { return sample == value; });
 }
 } // namespace
 
@@ -81,7 +76,7 @@ TEST (BandChainTest, SoftClipTakesTheInputGainAndItsMakeup)
         juce::AudioBuffer<float> buffer (stereo, blockSize);
         fillNoise (buffer, 1.0f, random, false);
         juce::AudioBuffer<float> input (buffer);
-        processor.processBand (buffer, stereo, blockSize, 0);
+        processor.runCrossoverNetwork (buffer);
 
         const auto inputGain = juce::Decibels::decibelsToGain (c.inputDb);
         const auto targetGain = juce::Decibels::decibelsToGain (c.targetDb);
@@ -111,9 +106,9 @@ TEST (BandChainTest, MixRampsLinearlyAcrossBlocksAndStopsCopyingOnceSettled)
     {
         for (int channel = 0; channel < stereo; ++channel)
             juce::FloatVectorOperations::fill (buffer.getWritePointer (channel), dry, blockSize);
-        fillDryBuffer (processor, sentinel);
-        processor.processBand (buffer, stereo, blockSize, 0);
-        copied.push_back (! dryBufferHolds (processor, sentinel));
+        fillDryCopy (processor, sentinel);
+        processor.runCrossoverNetwork (buffer);
+        copied.push_back (! dryCopyHolds (processor, sentinel));
         for (int i = 0; i < blockSize; ++i)
         {
             ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i));
@@ -177,7 +172,7 @@ TEST (BandChainTest, MixZeroOutputsTheDrySignalTimesTheOutputGain)
     {
         fillNoise (buffer, 0.8f, random, false);
         juce::AudioBuffer<float> input (buffer);
-        processor.processBand (buffer, stereo, blockSize, 0);
+        processor.runCrossoverNetwork (buffer);
 
         for (int channel = 0; channel < stereo; ++channel)
             for (int i = 0; i < blockSize; ++i)
@@ -198,16 +193,18 @@ TEST (BandChainTest, OnlyTubeRaisesTheDcFilterRequestEvenForEmptyBlocks)
         for (const auto numSamples : { 0, blockSize })
         {
             SCOPED_TRACE ("algorithm " + juce::String (c.algorithmId) + ", " + juce::String (numSamples) + " samples");
+            // One crossover, so that band 2 runs beside band 1, which keeps Soft Clip.
             PluginProcessor processor;
+            setPlain (processor, ParameterIds::crossoverFreqID (0), 1000.0f);
             setPlain (processor, ParameterIds::bandAlgoID (1), c.algorithmId);
             processor.prepareToPlay (hostRate, blockSize);
 
-            juce::AudioBuffer<float> buffer (stereo, blockSize);
+            juce::AudioBuffer<float> buffer (stereo, numSamples);
             buffer.clear();
             for (int block = 0; block < 2; ++block)
             {
                 processor.dcFilterNeeded = false;
-                processor.processBand (buffer, stereo, numSamples, 1);
+                processor.runCrossoverNetwork (buffer);
                 EXPECT_EQ (processor.dcFilterNeeded, c.expected);
             }
         }
@@ -225,7 +222,7 @@ TEST (BandChainTest, MissingPointersReadAsTheirFallbacks)
     buffer.clear();
     buffer.setSample (0, 10, 0.5f);
     processor.dcFilterNeeded = false;
-    processor.processBand (buffer, stereo, blockSize, 0);
+    processor.runCrossoverNetwork (buffer);
 
     EXPECT_FALSE (processor.dcFilterNeeded);
     EXPECT_FLOAT_EQ (buffer.getSample (0, 10), std::tanh (0.5f) / std::tanh (1.0f));
@@ -322,7 +319,7 @@ TEST (BandChainTest, EqualiserMatchesTheFrameworkCoefficientsBitForBit)
 
             fillNoise (buffer, 0.9f, random, false);
             juce::AudioBuffer<float> input (buffer);
-            processor.processBand (buffer, stereo, numSamples, 0);
+            processor.runCrossoverNetwork (buffer);
 
             for (int channel = 0; channel < stereo; ++channel)
             {
@@ -368,7 +365,7 @@ TEST (BandChainTest, EqualiserQualityHasAFloorAndAFallback)
         juce::Random random (17);
         fillNoise (buffer, 0.5f, random, false);
         juce::AudioBuffer<float> input (buffer);
-        processor.processBand (buffer, 1, blockSize, 0);
+        processor.runCrossoverNetwork (buffer);
 
         for (int i = 0; i < blockSize; ++i)
             ASSERT_EQ (buffer.getSample (0, i), reference.processSample (input.getSample (0, i))) << "sample " << i;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace ProcessorHelpers;
 
 namespace
@@ -51,20 +53,13 @@ TEST (CrossoverNetworkTest, DefaultsPassOneBandWithoutTouchingTheBandBuffers)
     EXPECT_EQ (processor.updateCrossovers(), 0);
 
     constexpr float untouched = 7.0f;
-    for (auto& bandBuffer : processor.bandBuffers)
-        for (int channel = 0; channel < bandBuffer.getNumChannels(); ++channel)
-            juce::FloatVectorOperations::fill (bandBuffer.getWritePointer (channel), untouched, bandBuffer.getNumSamples());
+    for (auto& bandFrames : processor.chunkScratch.bands)
+        bandFrames.fill (untouched);
 
     render (processor, noise (4 * blockSize, 0.5f, 1), blockSize);
 
-    for (auto& bandBuffer : processor.bandBuffers)
-        for (int channel = 0; channel < bandBuffer.getNumChannels(); ++channel)
-        {
-            const auto range = juce::FloatVectorOperations::findMinAndMax (bandBuffer.getReadPointer (channel),
-                                                                         bandBuffer.getNumSamples());
-            EXPECT_EQ (range.getStart(), untouched);
-            EXPECT_EQ (range.getEnd(), untouched);
-        }
+    for (const auto& bandFrames : processor.chunkScratch.bands)
+        EXPECT_TRUE (std::all_of (bandFrames.begin(), bandFrames.end(), [] (float s) { return s == untouched; }));
 }
 
 TEST (CrossoverNetworkTest, FiltersTakeTheActiveFrequenciesInAscendingOrder)
@@ -146,6 +141,9 @@ TEST (CrossoverNetworkTest, SplitMatchesAReferenceCascadeAcrossRetunedBlocks)
     const float laterBlocksHz[] = { 450.0f, 1000.0f, 1000.0f };
     constexpr int numActive = 3;
     constexpr int numBlocks = 6;
+    // Whole chunks, then one that stops short, as the last chunk of an odd block does.
+    const int chunkLengths[] = { StereoFrames::framesPerChunk, StereoFrames::framesPerChunk, 77,
+                                 StereoFrames::framesPerChunk, 1, StereoFrames::framesPerChunk - 1 };
 
     PluginProcessor processor;
     for (juce::uint64 k = 0; k < numActive; ++k)
@@ -156,8 +154,9 @@ TEST (CrossoverNetworkTest, SplitMatchesAReferenceCascadeAcrossRetunedBlocks)
     for (auto& filter : reference)
         filter.prepare ({ hostRate, (juce::uint32) blockSize, 2 });
 
-    juce::AudioBuffer<float> source (2, blockSize);
+    auto& scratch = processor.chunkScratch;
     double middleBandEnergy = 0.0;
+    int numFramesSplit = 0;
 
     for (int block = 0; block < numBlocks; ++block)
     {
@@ -166,60 +165,74 @@ TEST (CrossoverNetworkTest, SplitMatchesAReferenceCascadeAcrossRetunedBlocks)
             setCrossover (processor, k, hz[k]);
         for (int k = 0; k < numActive; ++k)
             reference[(size_t) k].setCutoffFrequency (hz[k]);
-
-        for (int channel = 0; channel < 2; ++channel)
-        {
-            const auto signal = noise (blockSize, 0.5f, 10 * block + channel);
-            source.copyFrom (channel, 0, signal.data(), blockSize);
-        }
-
         ASSERT_EQ (processor.updateCrossovers(), numActive);
-        processor.splitBands (source, numActive);
 
-        for (int channel = 0; channel < 2; ++channel)
-            for (int i = 0; i < blockSize; ++i)
+        for (const auto numFrames : chunkLengths)
+        {
+            const auto left = noise (numFrames, 0.5f, 10 * numFramesSplit);
+            const auto right = noise (numFrames, 0.5f, 10 * numFramesSplit + 1);
+            for (int i = 0; i < numFrames; ++i)
             {
-                auto input = source.getSample (channel, i);
-                for (int split = 0; split < numActive; ++split)
-                {
-                    float low = 0.0f, high = 0.0f;
-                    reference[(size_t) split].processSample (channel, input, low, high);
-                    ASSERT_EQ (processor.bandBuffers[(size_t) split].getSample (channel, i), low)
-                        << "block " << block << " channel " << channel << " sample " << i << " split " << split;
-                    input = high;
-                }
-                ASSERT_EQ (processor.bandBuffers[numActive].getSample (channel, i), input);
-                middleBandEnergy += std::pow (processor.bandBuffers[2].getSample (channel, i), 2.0);
+                scratch.input[(size_t) (2 * i)] = left[(size_t) i];
+                scratch.input[(size_t) (2 * i + 1)] = right[(size_t) i];
             }
+            const auto input = scratch.input;
+
+            processor.splitBands (numActive, 2, numFrames);
+
+            for (int i = 0; i < numFrames; ++i)
+                for (int channel = 0; channel < 2; ++channel)
+                {
+                    const auto at = (size_t) (2 * i + channel);
+                    auto x = input[at];
+                    for (int split = 0; split < numActive; ++split)
+                    {
+                        float low = 0.0f, high = 0.0f;
+                        reference[(size_t) split].processSample (channel, x, low, high);
+                        ASSERT_EQ (scratch.bands[(size_t) split][at], low)
+                            << "block " << block << " frame " << numFramesSplit + i << " channel " << channel
+                            << " split " << split;
+                        x = high;
+                    }
+                    ASSERT_EQ (scratch.bands[numActive][at], x);
+                    middleBandEnergy += std::pow (scratch.bands[2][at], 2.0);
+                }
+            numFramesSplit += numFrames;
+        }
     }
 
-    EXPECT_GT (middleBandEnergy / (2.0 * numBlocks * blockSize), 1.0e-4);
+    EXPECT_GT (middleBandEnergy / (2.0 * numFramesSplit), 1.0e-4);
 }
 
 TEST (CrossoverNetworkTest, SumIsThePlainSumOfTheBands)
 {
     PluginProcessor processor;
     processor.prepareToPlay (hostRate, blockSize);
+    auto& scratch = processor.chunkScratch;
 
-    constexpr int numBands = 4;
-    for (int band = 0; band < ParameterIds::numBands; ++band)
-        for (int channel = 0; channel < 2; ++channel)
+    for (const auto numFrames : { StereoFrames::framesPerChunk, 77 })
+        for (const auto numBands : { 2, 4, ParameterIds::numBands })
         {
-            const auto signal = noise (blockSize, 1.0f, 100 * band + channel);
-            processor.bandBuffers[(size_t) band].copyFrom (channel, 0, signal.data(), blockSize);
-        }
+            SCOPED_TRACE (juce::String (numBands) + " bands over " + juce::String (numFrames) + " frames");
+            for (int band = 0; band < ParameterIds::numBands; ++band)
+            {
+                const auto signal = noise (StereoFrames::floatsPerChunk, 1.0f, 100 * band + numBands);
+                std::copy (signal.begin(), signal.end(), scratch.bands[(size_t) band].begin());
+            }
+            scratch.input.fill (0.0f);
+            processor.sumBands (numBands, numFrames);
 
-    juce::AudioBuffer<float> destination (2, blockSize);
-    destination.clear();
-    processor.sumBands (destination, numBands);
-
-    for (int channel = 0; channel < 2; ++channel)
-        for (int i = 0; i < blockSize; ++i)
-        {
-            float expected = processor.bandBuffers[0].getSample (channel, i);
-            for (int band = 1; band < numBands; ++band)
-                expected += processor.bandBuffers[(size_t) band].getSample (channel, i);
-            ASSERT_EQ (destination.getSample (channel, i), expected);
+            for (int i = 0; i < StereoFrames::floatsPerChunk; ++i)
+            {
+                float expected = 0.0f;
+                if (i < 2 * numFrames)
+                {
+                    expected = scratch.bands[0][(size_t) i];
+                    for (int band = 1; band < numBands; ++band)
+                        expected += scratch.bands[(size_t) band][(size_t) i];
+                }
+                ASSERT_EQ (scratch.input[(size_t) i], expected) << "float " << i;
+            }
         }
 }
 

@@ -25,7 +25,7 @@ std::atomic<float>& bandRawValue (PluginProcessor& processor, PluginProcessor::B
     return *processor.bandParameterValues[(size_t) (kind * ParameterIds::numBands + band)];
 }
 
-/** Band 1 of a fresh processor, prepared, after one call of processBand on the same noise. */
+/** Band 1 of a fresh processor, prepared, after the crossover network ran once on the same noise. */
 juce::AudioBuffer<float> bandOutput (const std::function<void (PluginProcessor&)>& configure)
 {
     PluginProcessor processor;
@@ -36,7 +36,7 @@ juce::AudioBuffer<float> bandOutput (const std::function<void (PluginProcessor&)
     configure (processor);
 
     auto buffer = noise (2, blockSize, 0.8f);
-    processor.processBand (buffer, 2, blockSize, 0);
+    processor.runCrossoverNetwork (buffer);
     return buffer;
 }
 

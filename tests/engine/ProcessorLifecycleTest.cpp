@@ -90,7 +90,7 @@ TEST (ProcessorLifecycle, SlopeChoiceSetsTheAnalyserTiltTruncatedAndClamped)
     EXPECT_FLOAT_EQ (processor.spectrumAnalyzer.slopeDbPerOctave.load(), 1.5f);
 }
 
-TEST (ProcessorLifecycle, PrepareSizesBuffersForSixteenTimesTheBlockAndBuildsFiveOversamplers)
+TEST (ProcessorLifecycle, PrepareRecordsTheBlockLayoutAndBuildsFiveOversamplers)
 {
     PluginProcessor processor;
     EXPECT_TRUE (processor.oversamplers.empty());
@@ -102,19 +102,15 @@ TEST (ProcessorLifecycle, PrepareSizesBuffersForSixteenTimesTheBlockAndBuildsFiv
         for (size_t i = 0; i < processor.oversamplers.size(); ++i)
             EXPECT_EQ (processor.oversamplers[i]->getOversamplingFactor(), (size_t) 1 << i);
 
-        for (const auto& buffer : processor.bandBuffers)
-        {
-            EXPECT_EQ (buffer.getNumChannels(), 2);
-            EXPECT_EQ (buffer.getNumSamples(), 8192);
-        }
-        EXPECT_EQ (processor.dryBuffer.getNumChannels(), 2);
-        EXPECT_EQ (processor.dryBuffer.getNumSamples(), 8192);
+        EXPECT_EQ (processor.preparedSpec.numChannels, 2u);
+        EXPECT_EQ (processor.preparedSpec.maximumBlockSize, 512u);
+        EXPECT_DOUBLE_EQ (processor.preparedSpec.sampleRate, 48000.0);
         EXPECT_DOUBLE_EQ (processor.spectrumAnalyzer.analyserSampleRate.load(), 48000.0);
     }
 
     prepare (processor, 44100.0, 64, 1);
-    EXPECT_EQ (processor.dryBuffer.getNumChannels(), 1);
-    EXPECT_EQ (processor.dryBuffer.getNumSamples(), 1024);
+    EXPECT_EQ (processor.preparedSpec.numChannels, 1u);
+    EXPECT_EQ (processor.preparedSpec.maximumBlockSize, 64u);
 }
 
 TEST (ProcessorLifecycle, PrepareSnapsSmoothersToTheCurrentParameters)
@@ -210,6 +206,6 @@ TEST (ProcessorLifecycle, ReleaseKeepsThePreparedState)
     processor.releaseResources();
 
     EXPECT_EQ (processor.oversamplers.size(), 5u);
-    EXPECT_EQ (processor.dryBuffer.getNumSamples(), 4096);
+    EXPECT_EQ (processor.preparedSpec.maximumBlockSize, 256u);
     EXPECT_EQ (processor.oversamplingIndex, 2);
 }

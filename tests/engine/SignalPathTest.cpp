@@ -236,7 +236,7 @@ TEST (SignalPath, EveryAlgorithmRowShapesTheBandWithItsOwnCurve)
                 buffer.setSample (c, i, -1.5f + 3.0f * (float) i / (float) (blockSize - 1));
         const auto input = buffer;
 
-        processor.processBand (buffer, 2, blockSize, 0);
+        processor.runCrossoverNetwork (buffer);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < blockSize; ++i)
