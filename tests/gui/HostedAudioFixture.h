@@ -20,11 +20,8 @@ protected:
     {
         ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
 
-        juce::String error;
-        instance = PluginLoader::load (PluginLoader::defaultBundle(), sampleRate, blockSize, error);
-        ASSERT_NE (instance, nullptr) << error;
-        ASSERT_TRUE (PluginLoader::setChannelCount (*instance, 2));
-        instance->prepareToPlay (sampleRate, blockSize);
+        instance = loadPrepared();
+        ASSERT_NE (instance, nullptr);
 
         feeder = std::make_unique<AudioFeeder> (*instance, sampleRate, blockSize);
         feeder->start();
@@ -41,6 +38,24 @@ protected:
         feeder.reset();
         if (instance != nullptr)
             instance->releaseResources();
+    }
+
+    /** One more instance of the module, stereo and prepared; null, with the failure recorded, if it
+        cannot be had. */
+    static std::unique_ptr<juce::AudioPluginInstance> loadPrepared()
+    {
+        juce::String error;
+        auto loaded = PluginLoader::load (PluginLoader::defaultBundle(), sampleRate, blockSize, error);
+        EXPECT_NE (loaded, nullptr) << error;
+        if (loaded == nullptr)
+            return nullptr;
+        if (! PluginLoader::setChannelCount (*loaded, 2))
+        {
+            ADD_FAILURE() << "the plug-in refuses stereo";
+            return nullptr;
+        }
+        loaded->prepareToPlay (sampleRate, blockSize);
+        return loaded;
     }
 
     std::unique_ptr<juce::AudioPluginInstance> instance;

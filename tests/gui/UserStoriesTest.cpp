@@ -272,15 +272,7 @@ TEST_F (UserStoriesTest, RightArrowLoadsTheNextPresetAndTheButtonShowsItsName)
 
         // The button shows the new name: its pixels change.
         EXPECT_TRUE (pumpMessagesUntil (
-            [&]
-            {
-                const auto buttonNow = X11Session::captureScreen (presetButton);
-                for (int y = 0; y < presetButton.getHeight(); ++y)
-                    for (int x = 0; x < presetButton.getWidth(); ++x)
-                        if (buttonNow.getPixelAt (x, y) != buttonBefore.getPixelAt (x, y))
-                            return true;
-                return false;
-            }))
+            [&] { return X11Session::differingPixels (X11Session::captureScreen (presetButton), buttonBefore) > 0; }))
             << "the preset button still shows the previous name";
         PluginLoader::pumpMessages (100);
         buttonBefore = X11Session::captureScreen (presetButton);

@@ -110,6 +110,19 @@ juce::Image captureScreen (juce::Rectangle<int> area)
     return grab (DefaultRootWindow (display), area);
 }
 
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return juce::jmax (a.getWidth() * a.getHeight(), b.getWidth() * b.getHeight());
+
+    auto count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                ++count;
+    return count;
+}
+
 juce::Array<juce::Rectangle<int>> otherWindows (const juce::Component& topLevelWindow)
 {
     juce::Array<juce::Rectangle<int>> found;

@@ -19,6 +19,9 @@ juce::Image capture (const juce::Component& topLevelWindow);
 /** What the screen shows in that rectangle, every window on it included; invalid on failure. */
 juce::Image captureScreen (juce::Rectangle<int> area);
 
+/** How many pixels two grabs differ in; every pixel counts as different when their sizes differ. */
+int differingPixels (const juce::Image& a, const juce::Image& b);
+
 /** Where the other windows on the screen lie (a plug-in's menus open in windows of their own): every
     viewable top-level window on the screen except the given one (or the window manager's frame round
     it), bottom to top. */
