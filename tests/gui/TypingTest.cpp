@@ -22,6 +22,7 @@ constexpr int laneX = 20, laneY = 50;
 constexpr int laneWidthMargin = 130;
 constexpr double laneAxisRatio = 1100.0; // 20 Hz ... 22 kHz
 constexpr int laneLabelOffsetX = 6, laneLabelTop = 24, laneLabelHeight = 16;
+constexpr int laneAddHandleY = 16;
 /** Into a label as far as its first digits. */
 constexpr int intoLabelText = 12;
 const juce::Rectangle<int> oversamplingChooser{ 680, 12, 100, 24 };
@@ -123,9 +124,12 @@ protected:
     /** Halfway down the lane (clear of the labels and the add handle at its top). */
     juce::Point<int> laneAt (double hz) const { return onScreen ({ laneXFor (hz), laneY + 150 }); }
 
+    /** With a click on the lane's add handle, which follows the pointer along the lane's top. */
     void addCrossoverAt (double hz)
     {
-        WindowUser::doubleClick (laneAt (hz));
+        const auto handle = onScreen ({ laneXFor (hz), laneY + laneAddHandleY });
+        WindowUser::moveTo (handle + juce::Point<int> (0, laneAddHandleY));
+        WindowUser::click (handle);
         ASSERT_TRUE (pumpMessagesUntil ([this] { return firstCrossover() < 19900.0; })) << "no crossover added";
     }
 
