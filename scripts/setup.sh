@@ -8,7 +8,7 @@ packages=(
     juce-modules-source libx11-dev libxtst-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     clang libclang-rt-14-dev
-    xvfb xauth fonts-inter fonts-dejavu-core
+    xvfb xauth openbox fonts-inter fonts-dejavu-core
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "HostWindow.h"
 #include "HostedState.h"
 #include "PluginLoader.h"
+#include "WindowUser.h"
 #include "X11Session.h"
 
 #include <gtest/gtest.h>
@@ -16,13 +17,7 @@
 
 namespace
 {
-/** Between synthesised events: the host's message loop must run for the plug-in to see them. */
-constexpr int eventGapMs = 40;
-/** How long a menu gets to highlight the item under the pointer before the position counts as none. */
-constexpr int highlightWaitMs = 500;
-
 const juce::Colour windowBackground{ 0xff0d1117 };
-const juce::Colour highlightedMenuItem{ 0xff32343a };
 
 // Where the window puts things, in editor pixels (the editor fills the host window at the screen's top
 // left, so these are screen pixels too).
@@ -41,6 +36,9 @@ const juce::Rectangle<int> nextPresetArrow{ 490, 18, 16, 16 };
 const juce::Rectangle<int> presetButton{ 290, 10, 180, 30 };
 
 using PluginLoader::pumpMessagesUntil;
+using WindowUser::click;
+using WindowUser::doubleClick;
+using WindowUser::drag;
 
 class UserStoriesTest : public HostedAudioFixture
 {
@@ -149,116 +147,6 @@ protected:
         return area + stripOrigin (window->getHeight());
     }
 
-    //==============================================================================
-    // Synthesised input.
-    static void moveTo (juce::Point<int> at)
-    {
-        X11Session::movePointer (at);
-        PluginLoader::pumpMessages (eventGapMs);
-    }
-
-    static void press (int button)
-    {
-        X11Session::pressButton (button);
-        PluginLoader::pumpMessages (eventGapMs);
-    }
-
-    static void release (int button)
-    {
-        X11Session::releaseButton (button);
-        PluginLoader::pumpMessages (eventGapMs);
-    }
-
-    static void click (juce::Point<int> at, int button = 1)
-    {
-        moveTo (at);
-        press (button);
-        release (button);
-    }
-
-    /** The four button events go out back to back: the X server stamps them within a few milliseconds,
-        so the plug-in sees a double click however slowly its messages are then handled. */
-    static void doubleClick (juce::Point<int> at)
-    {
-        moveTo (at);
-        for (int i = 0; i < 2; ++i)
-        {
-            X11Session::pressButton (1);
-            X11Session::releaseButton (1);
-        }
-        PluginLoader::pumpMessages (eventGapMs);
-    }
-
-    static void drag (juce::Point<int> from, juce::Point<int> to)
-    {
-        moveTo (from);
-        press (1);
-        constexpr int steps = 10;
-        for (int i = 1; i <= steps; ++i)
-            moveTo (from + (to - from) * i / steps);
-        release (1);
-    }
-
-    /** Opens the chooser's menu and clicks its n-th choosable item (0-based, headings not counted).
-        The items are found as a user finds them: by moving down the menu and watching the highlight. */
-    void choose (juce::Rectangle<int> chooser, int item)
-    {
-        click (chooser.getCentre());
-        juce::Rectangle<int> menu;
-        ASSERT_TRUE (pumpMessagesUntil (
-            [&]
-            {
-                const auto windows = X11Session::otherWindows (*window);
-                if (windows.isEmpty())
-                    return false;
-                menu = windows.getLast();
-                return true;
-            }))
-            << "no menu opened";
-        // A menu ignores clicks in its first moments.
-        PluginLoader::pumpMessages (300);
-
-        std::vector<juce::Range<int>> rows; // the highlighted rows met so far, in screen y
-        for (auto y = menu.getY() + 2; y < menu.getBottom() - 2 && (int) rows.size() <= item; y += 4)
-        {
-            moveTo ({ menu.getCentreX(), y });
-            // Only a highlight under the pointer counts: one still showing an earlier position is not
-            // trusted, and headings show none at all.
-            juce::Range<int> highlighted;
-            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) highlightWaitMs;
-            while (! highlighted.contains (y) && juce::Time::getMillisecondCounter() < end)
-            {
-                highlighted = highlightedRow (menu);
-                if (! highlighted.contains (y))
-                    PluginLoader::pumpMessages (5);
-            }
-            if (highlighted.contains (y) && (rows.empty() || rows.back() != highlighted))
-                rows.push_back (highlighted);
-        }
-        ASSERT_GT ((int) rows.size(), item) << "the menu has too few items";
-
-        const juce::Point<int> target{ menu.getCentreX(),
-                                       rows[(size_t) item].getStart() + rows[(size_t) item].getLength() / 2 };
-        click (target);
-        EXPECT_TRUE (pumpMessagesUntil ([this] { return X11Session::otherWindows (*window).isEmpty(); }))
-            << "the menu stays open";
-    }
-
-    /** The screen rows of the menu's highlighted item, empty when none is. */
-    static juce::Range<int> highlightedRow (juce::Rectangle<int> menu)
-    {
-        const auto column = X11Session::captureScreen ({ menu.getX() + 4, menu.getY(), 1, menu.getHeight() });
-        auto top = -1, bottom = -1;
-        for (int row = 0; column.isValid() && row < menu.getHeight(); ++row)
-            if (column.getPixelAt (0, row) == highlightedMenuItem)
-            {
-                if (top < 0)
-                    top = row;
-                bottom = row + 1;
-            }
-        return top < 0 ? juce::Range<int>() : juce::Range<int> (menu.getY() + top, menu.getY() + bottom);
-    }
-
     std::unique_ptr<HostWindow> window;
 };
 
@@ -317,7 +205,7 @@ TEST_F (UserStoriesTest, ChoosingTubeSetsTheShownBandsAlgorithm)
     const auto before = allValues();
 
     // The chooser lists Saturation (Soft Clip, Tube), then Loudness (Maximizer).
-    choose (inStrip (algorithmChooserInStrip), 1);
+    WindowUser::choose (*window, inStrip (algorithmChooserInStrip), 1);
     EXPECT_TRUE (pumpMessagesUntil ([this] { return shown ("band_algo_2") == 3.0; })) << shown ("band_algo_2");
 
     PluginLoader::pumpMessages (200);
@@ -335,7 +223,7 @@ TEST_F (UserStoriesTest, BypassButtonTogglesBypassAndFourTimesOversamplingChange
 
     const auto latencyBefore = instance->getLatencySamples();
     // None, 2x, 4x, 8x, 16x.
-    choose (oversamplingChooser, 2);
+    WindowUser::choose (*window, oversamplingChooser, 2);
     EXPECT_TRUE (pumpMessagesUntil ([this] { return parameter ("oversampling").getCurrentValueAsText() == "4x"; }))
         << parameter ("oversampling").getCurrentValueAsText();
     // The host learns the latency with a block processed after the change; the feeder keeps processing.

@@ -1,6 +1,7 @@
 #include "X11Session.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
@@ -46,6 +47,35 @@ juce::Image grab (::Window window, juce::Rectangle<int> area)
     }
     XDestroyImage (ximage);
     return image;
+}
+
+/** The child of the root window that holds this window: itself, or a window manager's frame. */
+::Window rootChildHolding (Display* display, ::Window window)
+{
+    for (;;)
+    {
+        ::Window root = 0, parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0)
+            return window;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+}
+
+void sendKey (const juce::String& keyName, bool isDown)
+{
+    if (auto* display = connection())
+    {
+        const auto keycode = XKeysymToKeycode (display, XStringToKeysym (keyName.toRawUTF8()));
+        jassert (keycode != 0);
+        XTestFakeKeyEvent (display, keycode, isDown ? True : False, CurrentTime);
+        XSync (display, False);
+    }
 }
 } // namespace
 
@@ -101,19 +131,25 @@ juce::Array<juce::Rectangle<int>> otherWindows (const juce::Component& topLevelW
         return found;
 
     XSync (display, False);
-    const auto excluded = (::Window) (juce::pointer_sized_uint) topLevelWindow.getWindowHandle();
+    const auto excluded =
+        rootChildHolding (display, (::Window) (juce::pointer_sized_uint) topLevelWindow.getWindowHandle());
     ::Window root = 0, parent = 0;
     ::Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
         return found;
 
+    // A window manager keeps windows of its own mapped out of sight.
+    const juce::Rectangle<int> screen{ DisplayWidth (display, DefaultScreen (display)),
+                                       DisplayHeight (display, DefaultScreen (display)) };
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes attributes;
         if (children[i] != excluded && XGetWindowAttributes (display, children[i], &attributes) != 0 &&
             attributes.map_state == IsViewable)
-            found.add ({ attributes.x, attributes.y, attributes.width, attributes.height });
+            if (const juce::Rectangle<int> area{ attributes.x, attributes.y, attributes.width, attributes.height };
+                area.intersects (screen))
+                found.add (area);
     }
 
     if (children != nullptr)
@@ -146,5 +182,35 @@ void releaseButton (int button)
         XTestFakeButtonEvent (display, (unsigned int) button, False, CurrentTime);
         XSync (display, False);
     }
+}
+
+void pressKey (const juce::String& keyName)
+{
+    sendKey (keyName, true);
+}
+
+void releaseKey (const juce::String& keyName)
+{
+    sendKey (keyName, false);
+}
+
+bool windowManagerIsRunning()
+{
+    auto* display = connection();
+    if (display == nullptr)
+        return false;
+
+    // An EWMH window manager names its own check window on the root.
+    const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const auto found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, XA_WINDOW,
+                                           &type, &format, &count, &remaining, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data != nullptr)
+        XFree (data);
+    return found;
 }
 } // namespace X11Session

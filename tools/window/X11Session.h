@@ -23,11 +23,20 @@ juce::Image captureScreen (juce::Rectangle<int> area);
 int differingPixels (const juce::Image& a, const juce::Image& b);
 
 /** Where the other windows on the screen lie (a plug-in's menus open in windows of their own): every
-    viewable top-level window except the given one, bottom to top. */
+    viewable top-level window on the screen except the given one (or the window manager's frame round
+    it), bottom to top. */
 juce::Array<juce::Rectangle<int>> otherWindows (const juce::Component& topLevelWindow);
 
 /** Synthesised pointer input in screen coordinates; each call waits until the server has it. */
 void movePointer (juce::Point<int> screenPosition);
 void pressButton (int button);
 void releaseButton (int button);
+
+/** Synthesised keyboard input, by X key name ("Return", "Escape", "1"); waits until the server has it.
+    The key goes where the server sends keys: to the focused window, or under the pointer inside it. */
+void pressKey (const juce::String& keyName);
+void releaseKey (const juce::String& keyName);
+
+/** True when a window manager (EWMH) runs on the display. */
+bool windowManagerIsRunning();
 } // namespace X11Session
