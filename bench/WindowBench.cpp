@@ -1,5 +1,6 @@
 // CPU time of the message thread while the plug-in's real window is open and at rest (nobody touches
-// it) and audio flows, so the analyser and meter keep redrawing. The host and the plug-in share that
+// it) and audio flows, so the analyser and meter keep redrawing; and, for reference, with the window
+// closed (the host's own loop, which polls every millisecond, and the plug-in's timers). The host and the plug-in share that
 // thread, as in a DAW. Needs an X display big enough for the largest window:
 //
 // usage: xvfb-run -a -s "-screen 0 2560x1600x24" WindowBench [benchmark flags] [label=path/to/Zelmortix.vst3 ...]
@@ -17,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
+
+#include <optional>
 
 namespace
 {
@@ -52,8 +55,13 @@ void messageThreadAtRest (benchmark::State& state, const juce::File& bundle, int
     feeder.start();
 
     {
-        HostWindow window (*instance);
-        window.resizeFromHost (width, height);
+        // Without a size the window stays closed: what the host's loop and the plug-in cost without it.
+        std::optional<HostWindow> window;
+        if (width > 0)
+        {
+            window.emplace (*instance);
+            window->resizeFromHost (width, height);
+        }
         PluginLoader::pumpMessages (1000);
 
         for (auto _ : state)
@@ -75,7 +83,12 @@ struct WindowSize
 {
     int width, height;
 };
-constexpr WindowSize sizes[] { { 1000, 600 }, { 1920, 1200 } };
+constexpr WindowSize sizes[] { { 0, 0 }, { 1000, 600 }, { 1920, 1200 } };
+
+juce::String nameOf (WindowSize size)
+{
+    return size.width > 0 ? juce::String (size.width) + "x" + juce::String (size.height) : juce::String ("closed");
+}
 } // namespace
 
 int main (int argc, char** argv)
@@ -88,7 +101,7 @@ int main (int argc, char** argv)
     for (const auto size : sizes)
         for (const auto& [label, bundle] : bundlesFromArguments (argc, argv))
             benchmark::RegisterBenchmark (
-                (label + "/" + juce::String (size.width) + "x" + juce::String (size.height)).toRawUTF8(),
+                (label + "/" + nameOf (size)).toRawUTF8(),
                 [bundle = bundle, size] (benchmark::State& state)
                 { messageThreadAtRest (state, bundle, size.width, size.height); })
                 ->Iterations (1)

@@ -53,6 +53,9 @@ constexpr juce::int64 rectanglePixelCost = 20000;
 const juce::PathStrokeType outlineStroke (1.0f);
 // Storage for the curve's two paths: a start, 510 quadratics (five values each) and a few lines.
 constexpr int pathStorageValues = 6 * SpectrumAnalyzer::numDisplayPoints;
+// And for its stroked outline: both sides of the flattened curve, a few lines (three values each) per
+// quadratic where the curve bends hard; a rougher spectrum than any before would otherwise grow it.
+constexpr int strokeStorageValues = 2 * 3 * 16 * SpectrumAnalyzer::numDisplayPoints;
 
 /** Frequency at a proportion 0 ... 1 of the log axis. */
 float frequencyAt (float proportion) { return std::pow (10.0f, logLowest + (logHighest - logLowest) * proportion); }
@@ -68,6 +71,7 @@ SpectrumAnalyzer::SpectrumAnalyzer()
 {
     outline.preallocateSpace (pathStorageValues);
     filled.preallocateSpace (pathStorageValues);
+    stroked.preallocateSpace (strokeStorageValues);
     startTimer (timerIntervalMs);
 }
 
