@@ -40,7 +40,7 @@ constexpr float lastPoint = (float) (SpectrumAnalyzer::numDisplayPoints - 1);
 
 // The frames repaint the curve in strips of this many points: narrow enough to leave the still parts out,
 // few enough that the strips cost little each.
-constexpr int pointsPerStrip = 16;
+constexpr int pointsPerStrip = 8;
 // A point is a control of one quadratic and sets the ends of its neighbours', which reach halfway to the
 // next points: its move can change the curve out to its second neighbours on either side, no further.
 constexpr int pointsReached = 2;
@@ -49,7 +49,7 @@ constexpr int pointsReached = 2;
 constexpr float strokeReachPixels = 5.0f;
 // What one more rectangle in the repainted region costs, as an area: each is cleared, clipped against and
 // sent to the window on its own.
-constexpr juce::int64 rectanglePixelCost = 20000;
+constexpr juce::int64 rectanglePixelCost = 8000;
 const juce::PathStrokeType outlineStroke (1.0f);
 // Storage for the curve's two paths: a start, 510 quadratics (five values each) and a few lines.
 constexpr int pathStorageValues = 6 * SpectrumAnalyzer::numDisplayPoints;

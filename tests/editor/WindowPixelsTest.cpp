@@ -392,7 +392,7 @@ TEST_F (WindowPixels, SteadyFramesBuildNothingOnTheHeapButTheFrameworksStrokeOfT
             // Each rectangle over the analyser strokes its curve once.
             std::size_t curvePaints = 0;
             for (const auto& area : recorder->region)
-                curvePaints += area.intersects (editor->analyserArea) ? 1 : 0;
+                curvePaints += area.intersects (editor->analyserArea) ? 1u : 0u;
 
             counts.timers += timers;
             counts.lane += lane;
