@@ -41,9 +41,9 @@ constexpr float lastPoint = (float) (SpectrumAnalyzer::numDisplayPoints - 1);
 // The frames repaint the curve in strips of this many points: narrow enough to leave the still parts out,
 // few enough that the strips cost little each.
 constexpr int pointsPerStrip = 8;
-// A point is a control of one quadratic and sets the ends of its neighbours', which reach halfway to the
-// next points: its move can change the curve out to its second neighbours on either side, no further.
-constexpr int pointsReached = 2;
+// The curve over a column is the quadratic whose span (halfway to the points either side of its control)
+// holds it, and that lies within its control point and the two beside it: one more point on either side.
+constexpr int pointsReached = 1;
 // Beyond the points' own span: half the outline's width, its mitred joints (up to three widths) and the
 // anti-aliased pixel around it.
 constexpr float strokeReachPixels = 5.0f;

@@ -273,6 +273,15 @@ TEST_F (WindowPixels, EveryUpdateLeavesThePixelsOfThePlainDrawing)
         { "first spectrum", [] (WindowPixels& t) { t.showAudio (1000.0, 0.5f); } },
         { "spectrum moves", [] (WindowPixels& t) { t.showAudio (3000.0, 0.9f); } },
         { "spectrum falls", [] (WindowPixels& t) { t.showAudio (300.0, 0.01f); } },
+        { "half a second of a moving spectrum",
+          [] (WindowPixels& t)
+          {
+              for (int frame = 0; frame < 30; ++frame)
+              {
+                  t.showAudio (100.0 * std::pow (1.2, frame), 0.05f + 0.03f * (float) (frame % 7));
+                  t.expectScreenMatches ("moving spectrum");
+              }
+          } },
         { "automation adds crossovers",
           [&] (WindowPixels& t)
           {
