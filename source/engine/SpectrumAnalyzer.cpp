@@ -260,8 +260,8 @@ void SpectrumAnalyzer::drawBackdrop()
         return;
     }
 
-    // The window's own pixel format, so copying it gives the pixels drawing it directly would.
-    backdrop = juce::Image (juce::Image::ARGB, getWidth(), getHeight(), false);
+    // Opaque, so a frame copies it rather than blends it; its colours blend as the window's would.
+    backdrop = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
     juce::Graphics g (backdrop);
     g.fillAll (backgroundColour);
     drawGridInto (g, getLocalBounds().toFloat());
