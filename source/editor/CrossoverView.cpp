@@ -292,11 +292,12 @@ void CrossoverView::prepareDrawing (const Look& look)
     const auto length = delta.getDistanceFromOrigin();
     if (length >= minimumDashedLength)
     {
+        const auto perPixel = 1.0 / length;
         auto dash = 0;
         for (auto proportion = 0.0; proportion < 1.0;)
         {
             const auto start = proportion;
-            proportion += handleDashLengths[(size_t) dash] / length;
+            proportion += handleDashLengths[(size_t) dash] * perPixel;
             dash = (dash + 1) % (int) handleDashLengths.size();
             if ((dash & 1) != 0)
                 handleDashes.addLineSegment ({ handleLine.getStart() + (delta * start).toFloat(),

@@ -65,7 +65,8 @@ void drawAnalyser (juce::Graphics& g, juce::Rectangle<int> bounds, const std::ar
     g.strokePath (analyserOutline (bounds, levels), juce::PathStrokeType (1.0f));
 }
 
-void drawLane (juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<float>& crossovers, int band)
+void drawLane (juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<float>& crossovers, int band,
+               std::optional<float> handleX)
 {
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (bounds);
@@ -74,6 +75,18 @@ void drawLane (juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector
     const auto height = (float) bounds.getHeight();
     const auto xOf = [width] (float hz)
     { return juce::jlimit (0.0f, width, width * std::log (hz / 20.0f) / std::log (1100.0f)); };
+
+    if (handleX.has_value())
+    {
+        const auto x = *handleX;
+        const float dashes[] = { 4.0f, 4.0f };
+        g.setColour (juce::Colour (0x66ffffff));
+        g.drawDashedLine ({ x, 0.0f, x, height }, dashes, 2, 1.0f);
+        g.setColour (juce::Colour (0xccffffff));
+        g.drawEllipse (juce::Rectangle<float> (16.0f, 16.0f).withCentre ({ x, 16.0f }), 1.5f);
+        g.drawLine (x - 4.0f, 16.0f, x + 4.0f, 16.0f, 1.5f);
+        g.drawLine (x, 12.0f, x, 20.0f, 1.5f);
+    }
 
     g.setFont (juce::Font (11.0f, juce::Font::bold));
     for (const auto hz : crossovers)

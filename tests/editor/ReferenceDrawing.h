@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace ReferenceDrawing
@@ -23,8 +24,10 @@ juce::Path analyserOutline (juce::Rectangle<int> bounds, const std::array<float,
 /** The analyser: black, the grid, the area under the levels and its outline. */
 void drawAnalyser (juce::Graphics& g, juce::Rectangle<int> bounds, const std::array<float, 512>& levels);
 
-/** The lane: the crossovers' lines and labels (none highlighted, none edited), then the band's tint. */
-void drawLane (juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<float>& crossovers, int band);
+/** The lane: the add handle at the pointer's x when given, the crossovers' lines and labels (none
+    highlighted, none edited), then the band's tint. */
+void drawLane (juce::Graphics& g, juce::Rectangle<int> bounds, const std::vector<float>& crossovers, int band,
+               std::optional<float> handleX);
 
 /** The meter: background, readout, and per channel ticks, bar, hold line and outline. */
 void drawMeter (juce::Graphics& g, juce::Rectangle<int> bounds, const MeterState& state);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace
 {
@@ -220,7 +221,7 @@ public:
         std::sort (crossovers.begin(), crossovers.end());
         const auto band = juce::jlimit (0, (int) crossovers.size(),
                                         (int) processor.getStateProperty (ParameterIds::selectedBand, 0));
-        ReferenceDrawing::drawLane (g, analyserBounds, crossovers, band);
+        ReferenceDrawing::drawLane (g, analyserBounds, crossovers, band, pointerX);
         ReferenceDrawing::drawMeter (g, editor->meter->getBounds(), MeterReading::of (processor.levelMeter));
         return image;
     }
@@ -251,8 +252,21 @@ public:
         }
     }
 
+    /** The pointer moves over the lane to this x (a y away from every label), as a user moves it. */
+    void movePointerTo (float x)
+    {
+        auto& lane = editor->crossoverView;
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), { x, 200.0f },
+                                      juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &lane, &lane, now, {},
+                                      now, 0, false);
+        lane.mouseMove (event);
+        pointerX = x;
+    }
+
     PluginProcessor processor;
     std::unique_ptr<PluginEditor> editor;
+    std::optional<float> pointerX; // where the lane shows its add handle
     RepaintRecorder* recorder = nullptr;
     juce::Image screen;
     int blockCount = 0;
@@ -308,6 +322,9 @@ TEST_F (WindowPixels, EveryUpdateLeavesThePixelsOfThePlainDrawing)
               hostSets (t, ParameterIds::crossoverFreqID (1), 1200.0f);
               t.letTheLaneLook();
           } },
+        { "pointer over the lane", [] (WindowPixels& t) { t.movePointerTo (600.5f); } },
+        { "spectrum under the pointer", [] (WindowPixels& t) { t.showAudio (6000.0, 0.8f); } },
+        { "pointer moves", [] (WindowPixels& t) { t.movePointerTo (90.25f); } },
         { "larger window",
           [] (WindowPixels& t)
           {
