@@ -7,6 +7,7 @@
 // --benchmark_enable_random_interleaving=true to spread the repetitions over the run.
 
 #include "BenchHome.h"
+#include "BundleArguments.h"
 #include "PluginLoader.h"
 
 #include <benchmark/benchmark.h>
@@ -150,16 +151,7 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
 
-    std::vector<std::pair<juce::String, juce::File>> bundles;
-    for (int i = 1; i < argc; ++i)
-    {
-        const juce::String argument (argv[i]);
-        bundles.push_back ({ argument.upToFirstOccurrenceOf ("=", false, false),
-                             juce::File (argument.fromFirstOccurrenceOf ("=", false, false)) });
-    }
-    if (bundles.empty())
-        bundles.push_back ({ "this", PluginLoader::defaultBundle() });
-
+    const auto bundles = bundlesFromArguments (argc, argv);
     for (const auto& c : cases())
         for (const auto& [label, bundle] : bundles)
             benchmark::RegisterBenchmark ((label + "/" + c.name).toRawUTF8(),

@@ -44,6 +44,8 @@ constexpr float highlightThickness = 2.0f;
 constexpr float lineThickness = 1.2f;
 constexpr float handleThickness = 1.5f;
 constexpr float plusHalfLength = 4.0f;
+constexpr std::array<double, 2> handleDashLengths { 4.0, 4.0 }; // drawn, skipped
+constexpr double minimumDashedLength = 0.1;                     // drawDashedLine draws nothing shorter
 
 juce::Font labelFont()
 {
@@ -66,11 +68,11 @@ const std::array<juce::String, maxCrossovers>& crossoverIds()
 
 void CrossoverView::TimerImpl::timerCallback()
 {
-    view.repaint();
+    view.repaintIfLookChanged();
 }
 
 CrossoverView::CrossoverView (PluginProcessor& pluginProcessor)
-    : parameters (pluginProcessor.parameters), processor (pluginProcessor)
+    : parameters (pluginProcessor.parameters), processor (pluginProcessor), crossoverLabelFont (labelFont())
 {
     frequencies.reserve ((size_t) maxCrossovers);
     setWantsKeyboardFocus (true);
@@ -156,16 +158,24 @@ void CrossoverView::addCrossoverAt (float x)
     repaint();
 }
 
-void CrossoverView::refreshCrossoversFromParameters()
+int CrossoverView::readActiveCrossovers (Crossovers& active) const
 {
-    frequencies.clear();
+    auto count = 0;
     for (const auto& id : crossoverIds())
         if (const auto* value = parameters.getRawParameterValue (id))
             if (const auto frequency = value->load(); frequency < ParameterIds::crossoverActiveBelowHz)
-                frequencies.push_back (frequency);
+                active[(size_t) count++] = frequency;
 
-    std::sort (frequencies.begin(), frequencies.end());
-    numCrossovers = (int) frequencies.size();
+    std::sort (active.begin(), active.begin() + count);
+    return count;
+}
+
+void CrossoverView::refreshCrossoversFromParameters()
+{
+    Crossovers active;
+    const auto count = readActiveCrossovers (active);
+    frequencies.assign (active.begin(), active.begin() + count);
+    numCrossovers = count;
 }
 
 void CrossoverView::loadCrossoversFromState()
@@ -214,6 +224,12 @@ void CrossoverView::paint (juce::Graphics& g)
     // Read again: the handler runs editor code, and the host may have moved parameters meanwhile.
     refreshCrossoversFromParameters();
 
+    Crossovers shown {};
+    std::copy (frequencies.begin(), frequencies.end(), shown.begin());
+    const auto look = lookOf (shown, numCrossovers, selectedBand);
+    if (look != preparedLook)
+        prepareDrawing (look);
+
     if (hovering && ! dragging && numCrossovers < maxCrossovers &&
         findCrossoverNear (hoverX, grabDistance) < 0)
         drawAddHandle (g);
@@ -222,37 +238,117 @@ void CrossoverView::paint (juce::Graphics& g)
     drawSelectedBand (g);
 }
 
-void CrossoverView::drawAddHandle (juce::Graphics& g) const
+CrossoverView::Look CrossoverView::lookOf (const Crossovers& active, int count, int band) const
 {
-    const auto height = (float) getHeight();
-    const float dashes[] = { 4.0f, 4.0f };
-    g.setColour (handleLineColour);
-    g.drawDashedLine ({ hoverX, 0.0f, hoverX, height }, dashes, juce::numElementsInArray (dashes), 1.0f);
-
-    g.setColour (handleColour);
-    g.drawEllipse (juce::Rectangle<float> (2.0f * addHandleRadius, 2.0f * addHandleRadius)
-                       .withCentre ({ hoverX, addHandleY }),
-                   handleThickness);
-    g.drawLine (hoverX - plusHalfLength, addHandleY, hoverX + plusHalfLength, addHandleY, handleThickness);
-    g.drawLine (hoverX, addHandleY - plusHalfLength, hoverX, addHandleY + plusHalfLength, handleThickness);
+    Look look;
+    look.frequencies = active;
+    look.numCrossovers = count;
+    look.selectedBand = band;
+    look.dragIndex = dragIndex;
+    look.highlightIndex = highlightIndex;
+    look.editingIndex = editingIndex;
+    look.hovering = hovering;
+    look.dragging = dragging;
+    look.hoverX = hoverX;
+    look.width = getWidth();
+    look.height = getHeight();
+    return look;
 }
 
-void CrossoverView::drawCrossovers (juce::Graphics& g) const
+void CrossoverView::repaintIfLookChanged()
 {
-    const auto height = (float) getHeight();
-    g.setFont (labelFont());
+    // The list and the band as the next paint will find them. A paint of only a part of the lane (under
+    // the analyser's moving curve) may have drawn a new look there already, so this repaints it whole.
+    Crossovers active {};
+    const auto count = readActiveCrossovers (active);
+    const auto stored = (int) processor.getStateProperty (ParameterIds::selectedBand, selectedBand);
+    const auto look = lookOf (active, count, juce::jlimit (0, count, stored));
+    if (look != shownLook)
+    {
+        shownLook = look;
+        repaint();
+    }
+}
 
+void CrossoverView::prepareDrawing (const Look& look)
+{
+    preparedLook = look;
+
+    const auto height = (float) getHeight();
     for (int i = 0; i < numCrossovers; ++i)
     {
         const auto frequency = frequencies[(size_t) i];
         const auto x = frequencyToX (frequency);
         const auto highlighted = i == dragIndex || i == highlightIndex;
 
+        // The paths drawLine would build, kept for the frames that draw the same look.
+        auto& line = linePaths[(size_t) i];
+        line.clear();
+        line.addLineSegment ({ x, 0.0f, x, height }, highlighted ? highlightThickness : lineThickness);
+        labelTexts[(size_t) i] = juce::String (juce::roundToInt (frequency)) + " Hz";
+    }
+
+    // drawDashedLine's dashes, as one path: they share no pixel, so one fill draws what theirs would.
+    handleDashes.clear();
+    const juce::Line<float> handleLine (hoverX, 0.0f, hoverX, height);
+    const auto delta = (handleLine.getEnd() - handleLine.getStart()).toDouble();
+    const auto length = delta.getDistanceFromOrigin();
+    if (length >= minimumDashedLength)
+    {
+        const auto perPixel = 1.0 / length;
+        auto dash = 0;
+        for (auto proportion = 0.0; proportion < 1.0;)
+        {
+            const auto start = proportion;
+            proportion += handleDashLengths[(size_t) dash] * perPixel;
+            dash = (dash + 1) % (int) handleDashLengths.size();
+            if ((dash & 1) != 0)
+                handleDashes.addLineSegment ({ handleLine.getStart() + (delta * start).toFloat(),
+                                               handleLine.getStart() + (delta * juce::jmin (1.0, proportion)).toFloat() },
+                                             1.0f);
+        }
+    }
+
+    const auto ring = juce::Rectangle<float> (2.0f * addHandleRadius, 2.0f * addHandleRadius)
+                          .withCentre ({ hoverX, addHandleY });
+    // As drawEllipse draws a circle: the ring between two ellipses, filled even-odd.
+    handleRing.clear();
+    handleRing.addEllipse (ring.expanded (handleThickness * 0.5f));
+    handleRing.addEllipse (ring.reduced (handleThickness * 0.5f));
+    handleRing.setUsingNonZeroWinding (false);
+    handleAcross.clear();
+    handleAcross.addLineSegment ({ hoverX - plusHalfLength, addHandleY, hoverX + plusHalfLength, addHandleY },
+                                 handleThickness);
+    handleDown.clear();
+    handleDown.addLineSegment ({ hoverX, addHandleY - plusHalfLength, hoverX, addHandleY + plusHalfLength },
+                               handleThickness);
+}
+
+void CrossoverView::drawAddHandle (juce::Graphics& g) const
+{
+    g.setColour (handleLineColour);
+    g.fillPath (handleDashes);
+
+    g.setColour (handleColour);
+    g.fillPath (handleRing);
+    g.fillPath (handleAcross);
+    g.fillPath (handleDown);
+}
+
+void CrossoverView::drawCrossovers (juce::Graphics& g) const
+{
+    g.setFont (crossoverLabelFont);
+
+    for (int i = 0; i < numCrossovers; ++i)
+    {
+        const auto x = frequencyToX (frequencies[(size_t) i]);
+        const auto highlighted = i == dragIndex || i == highlightIndex;
+
         g.setColour (highlighted ? highlightColour : crossoverColour);
-        g.drawLine (x, 0.0f, x, height, highlighted ? highlightThickness : lineThickness);
+        g.fillPath (linePaths[(size_t) i]);
 
         if (i != editingIndex)
-            g.drawText (juce::String (juce::roundToInt (frequency)) + " Hz",
+            g.drawText (labelTexts[(size_t) i],
                         juce::Rectangle<int> ((int) x + (int) labelOffsetX, (int) labelTop, (int) labelWidth,
                                               (int) labelHeight),
                         juce::Justification::left, true);

@@ -4,8 +4,11 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 #include <vector>
 
 /** Transparent lane over the spectrum analyser: shows the active crossovers on a logarithmic
@@ -36,7 +39,34 @@ public:
     int selectedBand = 0;
 
 private:
-    /** Repaints the lane at a fixed period, so automation and preset loads show up. */
+    using Crossovers = std::array<float, ParameterIds::numCrossovers>;
+
+    /** Everything a paint of the lane draws from: two equal looks draw the same pixels. */
+    struct Look
+    {
+        Crossovers frequencies {};
+        int numCrossovers = 0;
+        int selectedBand = 0;
+        int dragIndex = -1;
+        int highlightIndex = -1;
+        int editingIndex = -1;
+        bool hovering = false;
+        bool dragging = false;
+        float hoverX = 0.0f;
+        int width = 0;
+        int height = 0;
+
+        auto tie() const
+        {
+            return std::tie (frequencies, numCrossovers, selectedBand, dragIndex, highlightIndex, editingIndex,
+                             hovering, dragging, hoverX, width, height);
+        }
+        bool operator== (const Look& other) const { return tie() == other.tie(); }
+        bool operator!= (const Look& other) const { return tie() != other.tie(); }
+    };
+
+    /** Looks at the parameters every period and repaints when automation, a preset or a restored state
+        changed what the lane shows. */
     class TimerImpl : public juce::Timer
     {
     public:
@@ -57,7 +87,14 @@ private:
     /** Moves crossover index towards wantedHz, kept 20 Hz from its neighbours and within 20 Hz ... topHz. */
     void moveCrossover (int index, float wantedHz, float topHz);
     void addCrossoverAt (float x);
+    /** The active crossovers the parameters hold now, ascending; returns how many. */
+    int readActiveCrossovers (Crossovers& active) const;
     void refreshCrossoversFromParameters();
+    /** The look a paint would draw now, with these crossovers and the stored band. */
+    Look lookOf (const Crossovers& active, int count, int band) const;
+    void repaintIfLookChanged();
+    /** Builds the lines, labels and handle of a new look, so frames that repeat it build nothing. */
+    void prepareDrawing (const Look& look);
     void loadCrossoversFromState();
     void pushCrossoversToParameters();
     void openFrequencyEditor (int index);
@@ -82,6 +119,12 @@ private:
     int highlightIndex = -1;
     std::unique_ptr<juce::TextEditor> frequencyEditor;
     int editingIndex = -1;
+    // The look the timer last had repainted whole; the look the pieces below were built for.
+    std::optional<Look> shownLook, preparedLook;
+    const juce::Font crossoverLabelFont;
+    std::array<juce::Path, ParameterIds::numCrossovers> linePaths;
+    std::array<juce::String, ParameterIds::numCrossovers> labelTexts;
+    juce::Path handleDashes, handleRing, handleAcross, handleDown;
     // Last member, so it stops before anything it repaints is destroyed.
     TimerImpl timer { *this };
 

@@ -21,6 +21,7 @@ constexpr float sideMargin = 2.0f;
 constexpr float barGap = 3.0f;
 constexpr float tickStepDb = 6.0f;
 constexpr float holdLineHeight = 2.0f;
+constexpr float outlineThickness = 1.0f;
 
 const juce::Colour backgroundColour { 0xff0a0e14 };
 const juce::Colour overColour { 0xffff3b30 };
@@ -45,8 +46,12 @@ float blockPeak (const float* samples, int numSamples) noexcept
 }
 } // namespace
 
-LevelMeterComponent::LevelMeterComponent() : minDb (defaultMinDb), maxDb (defaultMaxDb)
+LevelMeterComponent::LevelMeterComponent()
+    : minDb (defaultMinDb), maxDb (defaultMaxDb), readoutFont (13.0f, juce::Font::bold),
+      readoutTextValue (std::numeric_limits<float>::quiet_NaN())
 {
+    outlineEdges.ensureStorageAllocated (4);
+
     for (size_t channel = 0; channel < (size_t) maxChannels; ++channel)
     {
         peakAccumulator[channel].exchange (0.0f);
@@ -113,7 +118,27 @@ void LevelMeterComponent::timerCallback()
         }
     }
 
-    repaint();
+    // A paint of the same levels would draw the same pixels.
+    const auto look = currentLook();
+    if (look != paintedLook)
+    {
+        paintedLook = look;
+        repaint();
+    }
+}
+
+LevelMeterComponent::Look LevelMeterComponent::currentLook() const
+{
+    Look look;
+    look.channels = displayChannels;
+    for (size_t channel = 0; channel < (size_t) displayChannels; ++channel)
+    {
+        look.levels[channel] = displayLevel[channel];
+        look.holds[channel] = holdLevel[channel];
+    }
+    look.minDb = minDb;
+    look.maxDb = maxDb;
+    return look;
 }
 
 void LevelMeterComponent::paint (juce::Graphics& g)
@@ -135,20 +160,28 @@ void LevelMeterComponent::paint (juce::Graphics& g)
                  juce::jmax (rawBarWidth, 0.0f), scaleArea);
 }
 
-void LevelMeterComponent::drawReadout (juce::Graphics& g, float width) const
+void LevelMeterComponent::drawReadout (juce::Graphics& g, float width)
 {
     auto readout = minDb;
     for (size_t channel = 0; channel < (size_t) displayChannels; ++channel)
         readout = juce::jmax (readout, holdLevel[channel]);
 
+    // Only a new value makes a new text; the framework keeps the laid-out glyphs of recent texts.
+    const auto shown = readout <= minDb ? minDb : readout;
+    if (! (shown == readoutTextValue))
+    {
+        readoutTextValue = shown;
+        readoutText = readout <= minDb ? juce::String ("-inf") : juce::String ((double) readout, 1);
+    }
+
     g.setColour (readout > 0.0f ? overColour : juce::Colours::white);
-    g.setFont (juce::Font (13.0f, juce::Font::bold));
-    g.drawText (readout <= minDb ? juce::String ("-inf") : juce::String ((double) readout, 1),
-                juce::Rectangle<float> (0.0f, 0.0f, width, readoutHeight), juce::Justification::centred, true);
+    g.setFont (readoutFont);
+    g.drawText (readoutText, juce::Rectangle<float> (0.0f, 0.0f, width, readoutHeight), juce::Justification::centred,
+                true);
 }
 
 void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, float barWidth,
-                                   juce::Rectangle<float> scaleArea) const
+                                   juce::Rectangle<float> scaleArea)
 {
     const auto meterHeight = juce::jmax (scaleArea.getHeight() - readoutHeight, 0.0f);
     const auto meterBottom = readoutHeight + meterHeight;
@@ -162,9 +195,16 @@ void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, f
     }
 
     const auto barTop = juce::jmax (readoutHeight, levelToY (displayLevel[channel], scaleArea));
-    juce::ColourGradient gradient (barLowColour, x, meterBottom, barHighColour, x, readoutHeight, false);
-    gradient.addColour (barMidProportion, barMidColour);
-    g.setGradientFill (gradient);
+    // The gradient only changes with the bar's place.
+    const juce::Rectangle<float> fillArea (x, readoutHeight, barWidth, meterHeight);
+    if (fillArea != barFillAreas[channel] || ! barFills[channel].isGradient())
+    {
+        juce::ColourGradient gradient (barLowColour, x, meterBottom, barHighColour, x, readoutHeight, false);
+        gradient.addColour (barMidProportion, barMidColour);
+        barFills[channel] = gradient;
+        barFillAreas[channel] = fillArea;
+    }
+    g.setFillType (barFills[channel]);
     g.fillRect (x, barTop, barWidth, meterBottom - barTop);
 
     if (holdLevel[channel] > minDb)
@@ -177,8 +217,15 @@ void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, f
         }
     }
 
+    // drawRect's four edges, in a kept list.
+    auto edges = fillArea;
+    outlineEdges.clear();
+    outlineEdges.addWithoutMerging (edges.removeFromTop (outlineThickness));
+    outlineEdges.addWithoutMerging (edges.removeFromBottom (outlineThickness));
+    outlineEdges.addWithoutMerging (edges.removeFromLeft (outlineThickness));
+    outlineEdges.addWithoutMerging (edges.removeFromRight (outlineThickness));
     g.setColour (outlineColour);
-    g.drawRect (x, readoutHeight, barWidth, meterHeight, 1.0f);
+    g.getInternalContext().fillRectList (outlineEdges);
 }
 
 void LevelMeterComponent::resized() {}

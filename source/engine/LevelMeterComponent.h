@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <tuple>
 
 /** Peak meter of the plug-in's output for up to two channels: a readout of the highest held peak above one
     bar per channel. The audio thread merges block peaks; a 33 ms timer on the message thread smooths them. */
@@ -26,7 +27,8 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
-    /** Message thread, every 33 ms: takes the merged peaks, moves levels and holds, repaints. */
+    /** Message thread, every 33 ms: takes the merged peaks, moves levels and holds, and repaints when
+        anything drawn moved. */
     void timerCallback() override;
 
     /** A level in dB to y in the area: maxDb at its top, minDb at its bottom, clamped to the range. */
@@ -36,8 +38,20 @@ public:
     static float ballisticStep (float level, float target, float attack, float release) noexcept;
 
 private:
-    void drawReadout (juce::Graphics& g, float width) const;
-    void drawBar (juce::Graphics& g, size_t channel, float x, float barWidth, juce::Rectangle<float> scaleArea) const;
+    /** Everything a paint draws from: two equal looks draw the same pixels. */
+    struct Look
+    {
+        int channels = 0;
+        std::array<float, maxChannels> levels {}, holds {};
+        float minDb = 0.0f, maxDb = 0.0f;
+
+        auto tie() const { return std::tie (channels, levels, holds, minDb, maxDb); }
+        bool operator!= (const Look& other) const { return tie() != other.tie(); }
+    };
+
+    Look currentLook() const;
+    void drawReadout (juce::Graphics& g, float width);
+    void drawBar (juce::Graphics& g, size_t channel, float x, float barWidth, juce::Rectangle<float> scaleArea);
 
 protected:
     // Protected rather than private so tests can look at levels and holds.
@@ -51,5 +65,14 @@ protected:
     float maxDb;
 
 private:
+    // Kept between frames so that a frame builds no font, text, gradient or rectangle list.
+    Look paintedLook;
+    const juce::Font readoutFont;
+    juce::String readoutText;
+    float readoutTextValue;
+    std::array<juce::FillType, maxChannels> barFills;
+    std::array<juce::Rectangle<float>, maxChannels> barFillAreas;
+    juce::RectangleList<float> outlineEdges;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeterComponent)
 };

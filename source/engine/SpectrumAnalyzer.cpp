@@ -1,6 +1,8 @@
 #include "SpectrumAnalyzer.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 // The audio thread hands blocks over through these; a lock inside would break its real-time promise.
 static_assert (std::atomic<bool>::is_always_lock_free);
@@ -36,6 +38,25 @@ const float fullScaleBinDb = 20.0f * std::log10 ((float) SpectrumAnalyzer::fftSi
 
 constexpr float lastPoint = (float) (SpectrumAnalyzer::numDisplayPoints - 1);
 
+// The frames repaint the curve in strips of this many points: narrow enough to leave the still parts out,
+// few enough that the strips cost little each.
+constexpr int pointsPerStrip = 8;
+// The curve over a column is the quadratic whose span (halfway to the points either side of its control)
+// holds it, and that lies within its control point and the two beside it: one more point on either side.
+constexpr int pointsReached = 1;
+// Beyond the points' own span: half the outline's width, its mitred joints (up to three widths) and the
+// anti-aliased pixel around it.
+constexpr float strokeReachPixels = 5.0f;
+// What one more rectangle in the repainted region costs, as an area: each is cleared, clipped against and
+// sent to the window on its own.
+constexpr juce::int64 rectanglePixelCost = 8000;
+const juce::PathStrokeType outlineStroke (1.0f);
+// Storage for the curve's two paths: a start, 510 quadratics (five values each) and a few lines.
+constexpr int pathStorageValues = 6 * SpectrumAnalyzer::numDisplayPoints;
+// And for its stroked outline: both sides of the flattened curve, a few lines (three values each) per
+// quadratic where the curve bends hard; a rougher spectrum than any before would otherwise grow it.
+constexpr int strokeStorageValues = 2 * 3 * 16 * SpectrumAnalyzer::numDisplayPoints;
+
 /** Frequency at a proportion 0 ... 1 of the log axis. */
 float frequencyAt (float proportion) { return std::pow (10.0f, logLowest + (logHighest - logLowest) * proportion); }
 
@@ -46,7 +67,13 @@ double clampToBins (double position)
 }
 } // namespace
 
-SpectrumAnalyzer::SpectrumAnalyzer() { startTimer (timerIntervalMs); }
+SpectrumAnalyzer::SpectrumAnalyzer()
+{
+    outline.preallocateSpace (pathStorageValues);
+    filled.preallocateSpace (pathStorageValues);
+    stroked.preallocateSpace (strokeStorageValues);
+    startTimer (timerIntervalMs);
+}
 
 SpectrumAnalyzer::~SpectrumAnalyzer() { stopTimer(); }
 
@@ -95,6 +122,7 @@ void SpectrumAnalyzer::timerCallback()
     if (! blockReady.load())
         return;
 
+    const auto before = displayLevels;
     window.multiplyWithWindowingTable (fftBuffer.data(), (size_t) fftSize);
     fft.performFrequencyOnlyForwardTransform (fftBuffer.data(), false);
     const auto* magnitudes = fftBuffer.data();
@@ -137,19 +165,107 @@ void SpectrumAnalyzer::timerCallback()
     }
 
     blockReady.exchange (false);
-    repaint();
+    repaintMovedCurve (before);
+}
+
+void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
+{
+    const auto area = getLocalBounds().toFloat();
+    const auto pointSpacing = area.getWidth() / lastPoint;
+    if (pointSpacing <= 0.0f)
+        return;
+
+    // Strips side by side; neighbours are joined while that adds less area than another rectangle
+    // costs, so the repainted region stays a short list of rectangles that do not overlap.
+    juce::Rectangle<int> pending;
+    const auto flush = [this, &pending]
+    {
+        if (! pending.isEmpty())
+            repaint (pending);
+        pending = {};
+    };
+
+    for (int first = 0; first < numDisplayPoints; first += pointsPerStrip)
+    {
+        const auto next = first + pointsPerStrip;
+        const auto left = first == 0 ? 0 : juce::roundToInt (pointToX (first, area));
+        const auto right = next >= numDisplayPoints ? getWidth() : juce::roundToInt (pointToX (next, area));
+
+        // Every point whose curve, with the outline's reach, can touch these columns.
+        const auto low = juce::jmax (0, (int) std::floor (((float) left - strokeReachPixels) / pointSpacing)
+                                            - pointsReached);
+        const auto high = juce::jmin (numDisplayPoints - 1,
+                                      (int) std::ceil (((float) right + strokeReachPixels) / pointSpacing)
+                                          + pointsReached);
+        if (std::equal (before.begin() + low, before.begin() + high + 1, displayLevels.begin() + low))
+            continue;
+
+        // Below both curves the area is filled either way, above both it is empty either way.
+        auto top = std::numeric_limits<float>::max();
+        auto bottom = std::numeric_limits<float>::lowest();
+        for (auto i = low; i <= high; ++i)
+        {
+            for (const auto level : { before[(size_t) i], displayLevels[(size_t) i] })
+            {
+                const auto y = dbToY (level, area);
+                top = juce::jmin (top, y);
+                bottom = juce::jmax (bottom, y);
+            }
+        }
+
+        const auto y = juce::jmax (0, (int) std::floor (top - strokeReachPixels));
+        const auto yEnd = juce::jmin (getHeight(), (int) std::ceil (bottom + strokeReachPixels));
+        if (yEnd <= y || right <= left)
+            continue;
+
+        const juce::Rectangle<int> strip (left, y, right - left, yEnd - y);
+        if (pending.isEmpty())
+        {
+            pending = strip;
+            continue;
+        }
+
+        const auto joined = pending.getUnion (strip);
+        const auto separateArea = (juce::int64) pending.getWidth() * pending.getHeight()
+                                  + (juce::int64) strip.getWidth() * strip.getHeight();
+        if ((juce::int64) joined.getWidth() * joined.getHeight() <= separateArea + rectanglePixelCost)
+        {
+            pending = joined;
+        }
+        else
+        {
+            flush();
+            pending = strip;
+        }
+    }
+    flush();
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)
 {
-    g.fillAll (backgroundColour);
+    if (backdrop.getBounds() != getLocalBounds())
+        drawBackdrop();
 
-    const auto area = getLocalBounds().toFloat();
-    drawGridInto (g, area);
-    drawSpectrumInto (g, area);
+    g.drawImageAt (backdrop, 0, 0);
+    drawSpectrumInto (g, getLocalBounds().toFloat());
 }
 
-void SpectrumAnalyzer::resized() {}
+void SpectrumAnalyzer::resized() { drawBackdrop(); }
+
+void SpectrumAnalyzer::drawBackdrop()
+{
+    if (getLocalBounds().isEmpty())
+    {
+        backdrop = {};
+        return;
+    }
+
+    // Opaque, so a frame copies it rather than blends it; its colours blend as the window's would.
+    backdrop = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+    juce::Graphics g (backdrop);
+    g.fillAll (backgroundColour);
+    drawGridInto (g, getLocalBounds().toFloat());
+}
 
 void SpectrumAnalyzer::drawGridInto (juce::Graphics& g, juce::Rectangle<float> area) const
 {
@@ -176,8 +292,8 @@ void SpectrumAnalyzer::drawSpectrumInto (juce::Graphics& g, juce::Rectangle<floa
     const auto pointAt = [this, area] (int i)
     { return juce::Point<float> (pointToX (i, area), dbToY (displayLevels[(size_t) i], area)); };
 
-    juce::Path outline;
-    juce::Path filled;
+    outline.clear();
+    filled.clear();
     outline.startNewSubPath (pointAt (0));
     filled.startNewSubPath (area.getBottomLeft());
     filled.lineTo (pointAt (0));
@@ -199,8 +315,10 @@ void SpectrumAnalyzer::drawSpectrumInto (juce::Graphics& g, juce::Rectangle<floa
 
     g.setColour (areaColour);
     g.fillPath (filled);
+    // As strokePath does it, into a kept path.
+    outlineStroke.createStrokedPath (stroked, outline, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
     g.setColour (curveColour);
-    g.strokePath (outline, juce::PathStrokeType (1.0f));
+    g.fillPath (stroked);
 }
 
 float SpectrumAnalyzer::dbToY (float db, juce::Rectangle<float> area) noexcept

@@ -32,15 +32,18 @@ public:
     void pushBuffer (const juce::AudioBuffer<float>& buffer) noexcept;
 
     void paint (juce::Graphics& g) override;
+    /** Draws the backdrop (black and the grid) for the new size. */
     void resized() override;
 
-    /** Message thread, every 16 ms: turns a handed-over block into display levels and repaints. */
+    /** Message thread, every 16 ms: turns a handed-over block into display levels and repaints the
+        columns whose curve moved. */
     void timerCallback() override;
 
     /** Level lines every 6 dB and the frequency lines of the log axis. */
     void drawGridInto (juce::Graphics& g, juce::Rectangle<float> area) const;
 
-    /** The filled area under the display levels and its outline. */
+    /** The filled area under the display levels and its outline. Builds the curve in member paths, so
+        no frame allocates one. */
     void drawSpectrumInto (juce::Graphics& g, juce::Rectangle<float> area) const;
 
     /** A level in dB to y in the area: -96 dB at its bottom, +6 dB at its top (not clamped). */
@@ -70,5 +73,16 @@ public:
     std::atomic<double> analyserSampleRate { 44100.0 };
 
 private:
+    using Levels = std::array<float, numDisplayPoints>;
+
+    void drawBackdrop();
+    /** Repaints, strip by strip, the area that the curve can have left or entered since before. */
+    void repaintMovedCurve (const Levels& before);
+
+    // Black and the grid, drawn once per size: the frames only copy the part they repaint.
+    juce::Image backdrop;
+    // Rebuilt at every paint; kept so their storage is.
+    mutable juce::Path outline, filled, stroked;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)
 };

@@ -45,7 +45,7 @@ public:
     double clockMs = 0.0;
 };
 
-/** Counts the repaints of the component it is installed on. */
+/** Counts the repaint requests of the component it is installed on. */
 class RepaintCounter : public juce::CachedComponentImage
 {
 public:
@@ -219,8 +219,10 @@ TEST (SpectrumAnalyzer, TicksWithoutAHandoverChangeNothingAndDoNotRepaint)
     analyser.setCachedComponentImage (new RepaintCounter (repaints)); // the component owns it
     repaints = 0;                                                      // installing it repaints once
 
+    // A shown block repaints the strips its curve moved in: one request or several.
     showSteady (analyser, sine (1000.0), 16.0);
-    EXPECT_EQ (repaints, 1);
+    const auto afterBlock = repaints;
+    EXPECT_GT (afterBlock, 0);
 
     const auto shown = analyser.levels();
     const auto lastTick = analyser.lastTick();
@@ -229,11 +231,11 @@ TEST (SpectrumAnalyzer, TicksWithoutAHandoverChangeNothingAndDoNotRepaint)
 
     EXPECT_EQ (analyser.levels(), shown);
     EXPECT_EQ (analyser.lastTick(), lastTick);
-    EXPECT_EQ (repaints, 1);
+    EXPECT_EQ (repaints, afterBlock);
 
     // The pause does not count for more than one capped fall once blocks come again.
     showSteady (analyser, silence, 16.0);
-    EXPECT_EQ (repaints, 2);
+    EXPECT_GT (repaints, afterBlock);
     EXPECT_NEAR (analyser.level (0), shown[0] - 15.0f, 1e-3);
 }
 
