@@ -12,7 +12,7 @@ BiquadCoefficients BiquadCoefficients::fromRaw (const std::array<float, 6>& raw)
 
 namespace
 {
-constexpr int maxJobs = 6;
+[[maybe_unused]] constexpr int maxJobs = 6; // only the assertion reads it, and release builds drop it
 
 // Two bands in one register: lanes 0 and 1 are the first band's channels, lanes 2 and 3 the second's.
 struct PairLanes
