@@ -32,6 +32,12 @@ foreach(juce_patch IN LISTS juce_patches)
 endforeach()
 list(REMOVE_DUPLICATES juce_patched_files)
 
+# An edited patch, or an updated framework file, must be applied again: both reconfigure the build.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${juce_patches})
+foreach(juce_file IN LISTS juce_patched_files)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${JUCE_MODULES_DIR}/${juce_file}")
+endforeach()
+
 # Patches are written against LF line endings; the package ships the files with CRLF.
 set(juce_staging "${CMAKE_CURRENT_BINARY_DIR}/juce-patch-staging")
 file(REMOVE_RECURSE "${juce_staging}")
