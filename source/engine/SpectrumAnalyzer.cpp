@@ -243,26 +243,31 @@ void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)
 {
-    if (backdrop.getBounds() != getLocalBounds())
-        drawBackdrop();
+    // A scaled display gets the backdrop at its own pixels, so the grid stays as sharp as drawn lines.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (scale != backdropScale)
+        drawBackdrop (scale);
 
-    g.drawImageAt (backdrop, 0, 0);
+    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / backdropScale));
     drawSpectrumInto (g, getLocalBounds().toFloat());
 }
 
-void SpectrumAnalyzer::resized() { drawBackdrop(); }
+void SpectrumAnalyzer::resized() { drawBackdrop (backdropScale); }
 
-void SpectrumAnalyzer::drawBackdrop()
+void SpectrumAnalyzer::drawBackdrop (float scale)
 {
-    if (getLocalBounds().isEmpty())
+    backdropScale = scale;
+    const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
+    if (pixels.isEmpty())
     {
         backdrop = {};
         return;
     }
 
     // Opaque, so a frame copies it rather than blends it; its colours blend as the window's would.
-    backdrop = juce::Image (juce::Image::RGB, getWidth(), getHeight(), false);
+    backdrop = juce::Image (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), false);
     juce::Graphics g (backdrop);
+    g.addTransform (juce::AffineTransform::scale (scale));
     g.fillAll (backgroundColour);
     drawGridInto (g, getLocalBounds().toFloat());
 }

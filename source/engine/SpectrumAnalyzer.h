@@ -75,12 +75,13 @@ public:
 private:
     using Levels = std::array<float, numDisplayPoints>;
 
-    void drawBackdrop();
+    void drawBackdrop (float scale);
     /** Repaints, strip by strip, the area that the curve can have left or entered since before. */
     void repaintMovedCurve (const Levels& before);
 
     // Black and the grid, drawn once per size: the frames only copy the part they repaint.
     juce::Image backdrop;
+    float backdropScale = 1.0f; // the display's pixels per point it was drawn for
     // Rebuilt at every paint; kept so their storage is.
     mutable juce::Path outline, filled, stroked;
 

@@ -348,6 +348,41 @@ TEST_F (WindowPixels, EveryUpdateLeavesThePixelsOfThePlainDrawing)
     }
 }
 
+TEST_F (WindowPixels, AScaledWindowGetsTheGridAtItsOwnPixels)
+{
+    showAudio (1000.0, 0.5f);
+    const auto& analyser = processor.spectrumAnalyzer;
+    const auto bounds = analyser.getLocalBounds();
+
+    // A desktop or host scale of 2 paints through a doubled transform onto twice the pixels.
+    constexpr float scale = 2.0f;
+    const auto paintScaled = [&] (const std::function<void (juce::Graphics&)>& draw)
+    {
+        juce::Image image (juce::Image::ARGB, (int) scale * bounds.getWidth(), (int) scale * bounds.getHeight(),
+                           true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        draw (g);
+        return image;
+    };
+
+    const auto shown = paintScaled ([&] (juce::Graphics& g)
+                                    { processor.spectrumAnalyzer.paintEntireComponent (g, false); });
+    const auto want = paintScaled ([&] (juce::Graphics& g)
+                                   { ReferenceDrawing::drawAnalyser (g, bounds, AnalyserState::levelsOf (analyser)); });
+
+    auto worst = 0;
+    juce::Point<int> where;
+    for (int y = 0; y < want.getHeight(); ++y)
+        for (int x = 0; x < want.getWidth(); ++x)
+            if (const auto d = colourDistance (shown.getPixelAt (x, y), want.getPixelAt (x, y)); d > worst)
+            {
+                worst = d;
+                where = { x, y };
+            }
+    EXPECT_LE (worst, tolerance) << "the analyser differs most at " << where.toString();
+}
+
 TEST_F (WindowPixels, SteadyFramesBuildNothingOnTheHeapButTheFrameworksStrokeOfTheCurve)
 {
     if (! ScopedAllocationCounter::isAvailable())
