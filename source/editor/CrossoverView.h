@@ -61,7 +61,6 @@ private:
             return std::tie (frequencies, numCrossovers, selectedBand, dragIndex, highlightIndex, editingIndex,
                              hovering, dragging, hoverX, width, height);
         }
-        bool operator== (const Look& other) const { return tie() == other.tie(); }
         bool operator!= (const Look& other) const { return tie() != other.tie(); }
     };
 
