@@ -38,27 +38,90 @@ const float fullScaleBinDb = 20.0f * std::log10 ((float) SpectrumAnalyzer::fftSi
 
 constexpr float lastPoint = (float) (SpectrumAnalyzer::numDisplayPoints - 1);
 
-// The frames repaint the curve in strips of this many points: narrow enough to leave the still parts out,
-// few enough that the strips cost little each.
-constexpr int pointsPerStrip = 8;
-// The curve over a column is the quadratic whose span (halfway to the points either side of its control)
-// holds it, and that lies within its control point and the two beside it: one more point on either side.
-constexpr int pointsReached = 1;
-// Beyond the points' own span: half the outline's width, its mitred joints (up to three widths) and the
+// Beyond the curve itself: half the outline's width, its mitred joints (up to three widths) and the
 // anti-aliased pixel around it.
 constexpr float strokeReachPixels = 5.0f;
-// What one more rectangle in the repainted region costs, as an area: each is cleared, clipped against and
-// sent to the window on its own.
+// What one more rectangle in the repainted region costs, as an area: each is cleared, painted with the
+// curve around it and sent to the window on its own.
 constexpr juce::int64 rectanglePixelCost = 8000;
 const juce::PathStrokeType outlineStroke (1.0f);
 // Storage for the curve's two paths: a start, 510 quadratics (five values each) and a few lines.
 constexpr int pathStorageValues = 6 * SpectrumAnalyzer::numDisplayPoints;
+// The outline's parts reach a few quadratics beyond their areas on either side.
+constexpr int outlineStorageValues = 2 * pathStorageValues;
 // And for its stroked outline: both sides of the flattened curve, a few lines (three values each) per
 // quadratic where the curve bends hard; a rougher spectrum than any before would otherwise grow it.
 constexpr int strokeStorageValues = 2 * 3 * 16 * SpectrumAnalyzer::numDisplayPoints;
 
 /** Frequency at a proportion 0 ... 1 of the log axis. */
 float frequencyAt (float proportion) { return std::pow (10.0f, logLowest + (logHighest - logLowest) * proportion); }
+
+// Each display point is a control point and the curve passes through the midpoints, so it stays smooth:
+// quadratic i (1 ... 510) runs from halfway to point i - 1 to halfway to point i + 1; the first starts at
+// point 0, and a line after the last ends at point 511.
+constexpr int firstQuadratic = 1;
+constexpr int lastQuadratic = SpectrumAnalyzer::numDisplayPoints - 2;
+
+/** The quadratics (a half-open range) whose curve, with the outline's reach, can touch these columns.
+    The first ends, and the last starts, beyond that reach, so a curve built of them alone differs
+    from the whole curve only there: in its closing edges, its outline's caps and its end sections. */
+juce::Range<int> quadraticsReaching (juce::Range<int> columns, juce::Rectangle<float> area)
+{
+    const auto pointSpacing = area.getWidth() / lastPoint;
+    if (pointSpacing <= 0.0f || columns.isEmpty())
+        return {};
+
+    const auto left = (float) columns.getStart() - area.getX() - strokeReachPixels;
+    const auto right = (float) columns.getEnd() - area.getX() + strokeReachPixels;
+    const auto first = juce::jmax (firstQuadratic, (int) std::floor (left / pointSpacing - 0.5f));
+    const auto last = juce::jmin (lastQuadratic, (int) std::ceil (right / pointSpacing + 0.5f));
+    return first <= last ? juce::Range<int> (first, last + 1) : juce::Range<int>();
+}
+
+/** The lowest and highest level the curve of these quadratics takes. Tighter than the control points
+    around a peak, which the curve only goes halfway to. */
+juce::Range<float> curveLevels (const std::array<float, SpectrumAnalyzer::numDisplayPoints>& levels,
+                                juce::Range<int> quadratics)
+{
+    const auto at = [&levels] (int i) { return levels[(size_t) i]; };
+    const auto startOf = [&at] (int i) { return i == firstQuadratic ? at (0) : (at (i - 1) + at (i)) * 0.5f; };
+    auto range = juce::Range<float>::emptyRange (startOf (quadratics.getStart()));
+    for (auto i = quadratics.getStart(); i < quadratics.getEnd(); ++i)
+    {
+        const auto start = startOf (i);
+        const auto control = at (i);
+        const auto end = (at (i) + at (i + 1)) * 0.5f;
+        range = range.getUnionWith (end);
+
+        // The turning point, where the quadratic has one between its ends.
+        const auto bend = start - 2.0f * control + end;
+        if (bend != 0.0f)
+            if (const auto t = (start - control) / bend; t > 0.0f && t < 1.0f)
+                range = range.getUnionWith ((1.0f - t) * (1.0f - t) * start + 2.0f * t * (1.0f - t) * control
+                                            + t * t * end);
+    }
+    if (quadratics.getEnd() > lastQuadratic)
+        range = range.getUnionWith (at (SpectrumAnalyzer::numDisplayPoints - 1));
+    return range;
+}
+
+/** Copies the path's next closed part, from the iterator's place, into another path. */
+void takeNextPart (juce::Path::Iterator& parts, juce::Path& part)
+{
+    using Element = juce::Path::Iterator::PathElementType;
+    part.clear();
+    while (parts.next())
+    {
+        switch (parts.elementType)
+        {
+            case Element::startNewSubPath: part.startNewSubPath (parts.x1, parts.y1); break;
+            case Element::lineTo: part.lineTo (parts.x1, parts.y1); break;
+            case Element::quadraticTo: part.quadraticTo (parts.x1, parts.y1, parts.x2, parts.y2); break;
+            case Element::cubicTo: part.cubicTo (parts.x1, parts.y1, parts.x2, parts.y2, parts.x3, parts.y3); break;
+            case Element::closePath: part.closeSubPath(); return;
+        }
+    }
+}
 
 /** Clamps a bin position to the bins that are read; NaN goes to bin 0. */
 double clampToBins (double position)
@@ -69,9 +132,10 @@ double clampToBins (double position)
 
 SpectrumAnalyzer::SpectrumAnalyzer()
 {
-    outline.preallocateSpace (pathStorageValues);
+    outline.preallocateSpace (outlineStorageValues);
     filled.preallocateSpace (pathStorageValues);
     stroked.preallocateSpace (strokeStorageValues);
+    strokedPart.preallocateSpace (strokeStorageValues);
     startTimer (timerIntervalMs);
 }
 
@@ -168,6 +232,15 @@ void SpectrumAnalyzer::timerCallback()
     repaintMovedCurve (before);
 }
 
+juce::Range<int> SpectrumAnalyzer::stripColumns (int strip) const
+{
+    const auto area = getLocalBounds().toFloat();
+    const auto first = strip * pointsPerStrip;
+    const auto next = first + pointsPerStrip;
+    return { first == 0 ? 0 : juce::roundToInt (pointToX (first, area)),
+             next >= numDisplayPoints ? getWidth() : juce::roundToInt (pointToX (next, area)) };
+}
+
 void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
 {
     const auto area = getLocalBounds().toFloat();
@@ -176,110 +249,175 @@ void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
         return;
 
     // Strips side by side; neighbours are joined while that adds less area than another rectangle
-    // costs, so the repainted region stays a short list of rectangles that do not overlap.
+    // costs, so the repainted region stays a short list of rectangles that do not overlap. The paint
+    // draws each rectangle on its own, so the strips it joins remember its rows.
     juce::Rectangle<int> pending;
-    const auto flush = [this, &pending]
+    juce::Range<int> pendingStrips;
+    const auto flush = [this, &pending, &pendingStrips]
     {
-        if (! pending.isEmpty())
-            repaint (pending);
+        if (pending.isEmpty())
+            return;
+
+        repaint (pending);
+        const auto rows = pending.getVerticalRange();
+        for (auto strip = pendingStrips.getStart(); strip < pendingStrips.getEnd(); ++strip)
+        {
+            auto& asked = askedRows[(size_t) strip];
+            asked = asked.isEmpty() ? rows : asked.getUnionWith (rows);
+        }
         pending = {};
     };
 
-    for (int first = 0; first < numDisplayPoints; first += pointsPerStrip)
+    for (int strip = 0; strip < numStrips; ++strip)
     {
-        const auto next = first + pointsPerStrip;
-        const auto left = first == 0 ? 0 : juce::roundToInt (pointToX (first, area));
-        const auto right = next >= numDisplayPoints ? getWidth() : juce::roundToInt (pointToX (next, area));
+        const auto columns = stripColumns (strip);
 
-        // Every point whose curve, with the outline's reach, can touch these columns.
-        const auto low = juce::jmax (0, (int) std::floor (((float) left - strokeReachPixels) / pointSpacing)
-                                            - pointsReached);
-        const auto high = juce::jmin (numDisplayPoints - 1,
-                                      (int) std::ceil (((float) right + strokeReachPixels) / pointSpacing)
-                                          + pointsReached);
-        if (std::equal (before.begin() + low, before.begin() + high + 1, displayLevels.begin() + low))
+        // The curve that can touch these columns, before and now. Below both it is filled either way,
+        // above both it is empty either way.
+        const auto quadratics = quadraticsReaching (columns, area);
+        if (quadratics.isEmpty()
+            || std::equal (before.begin() + quadratics.getStart() - 1, before.begin() + quadratics.getEnd() + 1,
+                        displayLevels.begin() + quadratics.getStart() - 1))
             continue;
 
-        // Below both curves the area is filled either way, above both it is empty either way.
-        auto top = std::numeric_limits<float>::max();
-        auto bottom = std::numeric_limits<float>::lowest();
-        for (auto i = low; i <= high; ++i)
-        {
-            for (const auto level : { before[(size_t) i], displayLevels[(size_t) i] })
-            {
-                const auto y = dbToY (level, area);
-                top = juce::jmin (top, y);
-                bottom = juce::jmax (bottom, y);
-            }
-        }
-
+        const auto levels = curveLevels (before, quadratics).getUnionWith (curveLevels (displayLevels, quadratics));
+        const auto top = dbToY (levels.getEnd(), area);
+        const auto bottom = dbToY (levels.getStart(), area);
         const auto y = juce::jmax (0, (int) std::floor (top - strokeReachPixels));
         const auto yEnd = juce::jmin (getHeight(), (int) std::ceil (bottom + strokeReachPixels));
-        if (yEnd <= y || right <= left)
+        if (yEnd <= y || columns.isEmpty())
             continue;
 
-        const juce::Rectangle<int> strip (left, y, right - left, yEnd - y);
-        if (pending.isEmpty())
+        const juce::Rectangle<int> stripArea (columns.getStart(), y, columns.getLength(), yEnd - y);
+        if (! pending.isEmpty())
         {
-            pending = strip;
-            continue;
-        }
-
-        const auto joined = pending.getUnion (strip);
-        const auto separateArea = (juce::int64) pending.getWidth() * pending.getHeight()
-                                  + (juce::int64) strip.getWidth() * strip.getHeight();
-        if ((juce::int64) joined.getWidth() * joined.getHeight() <= separateArea + rectanglePixelCost)
-        {
-            pending = joined;
-        }
-        else
-        {
+            const auto joined = pending.getUnion (stripArea);
+            const auto separateArea = (juce::int64) pending.getWidth() * pending.getHeight()
+                                      + (juce::int64) stripArea.getWidth() * stripArea.getHeight();
+            if ((juce::int64) joined.getWidth() * joined.getHeight() <= separateArea + rectanglePixelCost)
+            {
+                pending = joined;
+                pendingStrips.setEnd (strip + 1);
+                continue;
+            }
             flush();
-            pending = strip;
         }
+        pending = stripArea;
+        pendingStrips = { strip, strip + 1 };
     }
     flush();
 }
 
 void SpectrumAnalyzer::paint (juce::Graphics& g)
 {
-    // A scaled display gets the backdrop at its own pixels, so the grid stays as sharp as drawn lines.
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (scale != backdropScale)
-        drawBackdrop (scale);
-
-    g.drawImageTransformed (backdrop, juce::AffineTransform::scale (1.0f / backdropScale));
-    drawSpectrumInto (g, getLocalBounds().toFloat());
-}
-
-void SpectrumAnalyzer::resized() { drawBackdrop (backdropScale); }
-
-void SpectrumAnalyzer::drawBackdrop (float scale)
-{
-    backdropScale = scale;
-    const auto pixels = (getLocalBounds().toFloat() * scale).getSmallestIntegerContainer();
-    if (pixels.isEmpty())
+    // Area by area, so that each builds and rasterises only the curve around it rather than the whole
+    // curve clipped: neighbouring strips that paint the same rows were asked for together. The
+    // renderer leaves the last sub-pixel out of the clip's rightmost column, so each area's clip reaches
+    // one column further: the area on the right paints that column again from black, or the window's
+    // clip leaves it out.
+    const auto clip = g.getClipBounds();
+    numPaintAreas = 0;
+    juce::Rectangle<int> run;
+    const auto addRun = [this, &run]
     {
-        backdrop = {};
-        return;
+        if (! run.isEmpty())
+            paintAreas[(size_t) numPaintAreas++] = run.withRight (run.getRight() + 1);
+    };
+    for (int strip = 0; strip < numStrips; ++strip)
+    {
+        const auto area = stripAreaToPaint (g, strip, clip);
+        if (! run.isEmpty() && area.getX() == run.getRight() && area.getVerticalRange() == run.getVerticalRange())
+        {
+            run.setRight (area.getRight());
+            continue;
+        }
+        addRun();
+        run = area;
     }
+    addRun();
+    askedRows.fill ({});
 
-    // Opaque, so a frame copies it rather than blends it; its colours blend as the window's would.
-    backdrop = juce::Image (juce::Image::RGB, pixels.getWidth(), pixels.getHeight(), false);
-    juce::Graphics g (backdrop);
-    g.addTransform (juce::AffineTransform::scale (scale));
-    g.fillAll (backgroundColour);
-    drawGridInto (g, getLocalBounds().toFloat());
+    // The parts of the outline that the areas reach, stroked at once: the framework's stroker
+    // allocates at every call. Each part becomes a closed outline of its own, in the same order.
+    const auto bounds = getLocalBounds().toFloat();
+    outline.clear();
+    for (int i = 0; i < numPaintAreas; ++i)
+    {
+        const auto quadratics = quadraticsReaching (paintAreas[(size_t) i].getHorizontalRange(), bounds);
+        if (quadratics.isEmpty())
+            continue;
+        outline.startNewSubPath (curveStart (quadratics.getStart(), bounds));
+        addCurve (outline, bounds, quadratics);
+    }
+    if (! outline.isEmpty())
+        outlineStroke.createStrokedPath (stroked, outline, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    juce::Path::Iterator strokedParts (stroked);
+    for (int i = 0; i < numPaintAreas; ++i)
+        paintArea (g, paintAreas[(size_t) i], strokedParts);
 }
 
-void SpectrumAnalyzer::drawGridInto (juce::Graphics& g, juce::Rectangle<float> area) const
+juce::Rectangle<int> SpectrumAnalyzer::stripAreaToPaint (juce::Graphics& g, int strip, juce::Rectangle<int> clip) const
 {
+    const auto columns = stripColumns (strip);
+    const auto column = juce::Rectangle<int> (columns.getStart(), 0, columns.getLength(), getHeight())
+                            .getIntersection (clip);
+    if (column.isEmpty() || ! g.clipRegionIntersects (column))
+        return {};
+
+    // Something else in the window may have asked for more of the strip (the lane over it, an expose):
+    // then the strip is painted as far as the clip goes.
+    const auto rows = askedRows[(size_t) strip].getIntersectionWith (column.getVerticalRange());
+    if (rows.isEmpty())
+        return column;
+
+    const auto above = column.withBottom (rows.getStart());
+    const auto below = column.withTop (rows.getEnd());
+    if (g.clipRegionIntersects (above) || g.clipRegionIntersects (below))
+        return column;
+    return column.withTop (rows.getStart()).withBottom (rows.getEnd());
+}
+
+void SpectrumAnalyzer::paintArea (juce::Graphics& g, juce::Rectangle<int> area, juce::Path::Iterator& strokedParts)
+{
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (area);
+    g.setColour (backgroundColour);
+    g.fillRect (area);
+    const auto bounds = getLocalBounds().toFloat();
+    drawGridInto (g, bounds, area);
+
+    // The part of the area under the curve that reaches the columns, which get the pixels the whole
+    // area gives.
+    const auto quadratics = quadraticsReaching (area.getHorizontalRange(), bounds);
+    if (quadratics.isEmpty())
+        return;
+
+    const auto start = curveStart (quadratics.getStart(), bounds);
+    filled.clear();
+    filled.startNewSubPath (start.withY (bounds.getBottom()));
+    filled.lineTo (start);
+    addCurve (filled, bounds, quadratics);
+    filled.lineTo (filled.getCurrentPosition().withY (bounds.getBottom()));
+    filled.closeSubPath();
+    g.setColour (areaColour);
+    g.fillPath (filled);
+
+    takeNextPart (strokedParts, strokedPart);
+    g.setColour (curveColour);
+    g.fillPath (strokedPart);
+}
+
+void SpectrumAnalyzer::drawGridInto (juce::Graphics& g, juce::Rectangle<float> area,
+                                     juce::Rectangle<int> painted) const
+{
+    // Only the lines that cross the painted area: each is a fill of its own.
     g.setColour (gridColour);
 
     for (auto db = bottomDb; db <= topDb; db += levelLineStepDb)
     {
         const auto y = dbToY (db, area);
-        if (y > area.getY())
+        if (y > area.getY() && painted.getVerticalRange().contains ((int) y))
             g.drawHorizontalLine ((int) y, area.getX(), area.getRight());
     }
 
@@ -287,43 +425,32 @@ void SpectrumAnalyzer::drawGridInto (juce::Graphics& g, juce::Rectangle<float> a
     {
         const auto x = area.getX()
                        + area.getWidth() * (std::log10 (frequency) - logLowest) / (logHighest - logLowest);
-        if (x > area.getX())
+        if (x > area.getX() && painted.getHorizontalRange().contains ((int) x))
             g.drawVerticalLine ((int) x, area.getY(), area.getBottom());
     }
 }
 
-void SpectrumAnalyzer::drawSpectrumInto (juce::Graphics& g, juce::Rectangle<float> area) const
+juce::Point<float> SpectrumAnalyzer::curvePoint (int point, juce::Rectangle<float> area) const
 {
-    const auto pointAt = [this, area] (int i)
-    { return juce::Point<float> (pointToX (i, area), dbToY (displayLevels[(size_t) i], area)); };
+    return { pointToX (point, area), dbToY (displayLevels[(size_t) point], area) };
+}
 
-    outline.clear();
-    filled.clear();
-    outline.startNewSubPath (pointAt (0));
-    filled.startNewSubPath (area.getBottomLeft());
-    filled.lineTo (pointAt (0));
+juce::Point<float> SpectrumAnalyzer::curveStart (int quadratic, juce::Rectangle<float> area) const
+{
+    return quadratic == firstQuadratic ? curvePoint (0, area)
+                                       : (curvePoint (quadratic - 1, area) + curvePoint (quadratic, area)) * 0.5f;
+}
 
-    // Each point is a control point and the curve passes through the midpoints, so it stays smooth.
-    for (int i = 1; i < numDisplayPoints - 1; ++i)
+void SpectrumAnalyzer::addCurve (juce::Path& path, juce::Rectangle<float> area, juce::Range<int> quadratics) const
+{
+    for (auto i = quadratics.getStart(); i < quadratics.getEnd(); ++i)
     {
-        const auto control = pointAt (i);
-        const auto end = (control + pointAt (i + 1)) * 0.5f;
-        outline.quadraticTo (control, end);
-        filled.quadraticTo (control, end);
+        const auto control = curvePoint (i, area);
+        path.quadraticTo (control, (control + curvePoint (i + 1, area)) * 0.5f);
     }
 
-    const auto last = pointAt (numDisplayPoints - 1);
-    outline.lineTo (last);
-    filled.lineTo (last);
-    filled.lineTo (area.getBottomRight());
-    filled.closeSubPath();
-
-    g.setColour (areaColour);
-    g.fillPath (filled);
-    // As strokePath does it, into a kept path.
-    outlineStroke.createStrokedPath (stroked, outline, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
-    g.setColour (curveColour);
-    g.fillPath (stroked);
+    if (quadratics.getEnd() > lastQuadratic)
+        path.lineTo (curvePoint (numDisplayPoints - 1, area));
 }
 
 float SpectrumAnalyzer::dbToY (float db, juce::Rectangle<float> area) noexcept

@@ -32,19 +32,11 @@ public:
     void pushBuffer (const juce::AudioBuffer<float>& buffer) noexcept;
 
     void paint (juce::Graphics& g) override;
-    /** Draws the backdrop (black and the grid) for the new size. */
-    void resized() override;
 
     /** Message thread, every 16 ms: turns a handed-over block into display levels and repaints the
         columns whose curve moved. */
     void timerCallback() override;
 
-    /** Level lines every 6 dB and the frequency lines of the log axis. */
-    void drawGridInto (juce::Graphics& g, juce::Rectangle<float> area) const;
-
-    /** The filled area under the display levels and its outline. Builds the curve in member paths, so
-        no frame allocates one. */
-    void drawSpectrumInto (juce::Graphics& g, juce::Rectangle<float> area) const;
 
     /** A level in dB to y in the area: -96 dB at its bottom, +6 dB at its top (not clamped). */
     static float dbToY (float db, juce::Rectangle<float> area) noexcept;
@@ -67,6 +59,8 @@ protected:
     std::array<float, 2 * fftSize> fftBuffer {};
     std::array<float, numDisplayPoints> displayLevels {};
     double lastTickMs = 0.0;
+    // The parts of the curve the last paint stroked, rebuilt at every paint.
+    juce::Path outline;
 
 public:
     /** Sample rate of the pushed signal; written by the processor's prepare step, read by the timer. */
@@ -75,15 +69,36 @@ public:
 private:
     using Levels = std::array<float, numDisplayPoints>;
 
-    void drawBackdrop (float scale);
+    // The curve is repainted and painted in strips of this many points: narrow enough to leave the still
+    // parts out, few enough that the strips cost little each.
+    static constexpr int pointsPerStrip = 8;
+    static constexpr int numStrips = (numDisplayPoints + pointsPerStrip - 1) / pointsPerStrip;
+
     /** Repaints, strip by strip, the area that the curve can have left or entered since before. */
     void repaintMovedCurve (const Levels& before);
+    /** The columns of a strip in this component. */
+    juce::Range<int> stripColumns (int strip) const;
+    /** What of a strip the clip holds: the rows asked for, unless the clip reaches beyond them there. */
+    juce::Rectangle<int> stripAreaToPaint (juce::Graphics& g, int strip, juce::Rectangle<int> clip) const;
+    /** Black, the grid and the curve, clipped to this area; its outline is the stroke's next part. */
+    void paintArea (juce::Graphics& g, juce::Rectangle<int> area, juce::Path::Iterator& strokedParts);
+    /** Level lines every 6 dB and the frequency lines of the log axis, as far as they cross the painted
+        area. */
+    void drawGridInto (juce::Graphics& g, juce::Rectangle<float> area, juce::Rectangle<int> painted) const;
+    /** A display point in the area. */
+    juce::Point<float> curvePoint (int point, juce::Rectangle<float> area) const;
+    /** Where a quadratic of the curve starts. */
+    juce::Point<float> curveStart (int quadratic, juce::Rectangle<float> area) const;
+    /** Continues the path, at the start of these quadratics of the curve (a half-open range), with them. */
+    void addCurve (juce::Path& path, juce::Rectangle<float> area, juce::Range<int> quadratics) const;
 
-    // Black and the grid, drawn once per size: the frames only copy the part they repaint.
-    juce::Image backdrop;
-    float backdropScale = 1.0f; // the display's pixels per point it was drawn for
+    // The rows of each strip asked to be repainted since the last paint.
+    std::array<juce::Range<int>, numStrips> askedRows {};
+    // The areas of the current paint, each one column wider than its strips.
+    std::array<juce::Rectangle<int>, numStrips> paintAreas {};
+    int numPaintAreas = 0;
     // Rebuilt at every paint; kept so their storage is.
-    mutable juce::Path outline, filled, stroked;
+    juce::Path filled, stroked, strokedPart;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpectrumAnalyzer)
 };

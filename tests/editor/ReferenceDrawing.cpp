@@ -15,8 +15,8 @@ juce::Point<float> pointAt (juce::Rectangle<float> area, const std::array<float,
 {
     return { area.getWidth() * (float) i / 511.0f, dbToY (levels[(size_t) i], area) };
 }
-} // namespace
 
+/** The line through the analyser's levels, in an area of this size at the origin. */
 juce::Path analyserOutline (juce::Rectangle<int> bounds, const std::array<float, 512>& levels)
 {
     const auto area = bounds.withZeroOrigin().toFloat();
@@ -27,6 +27,7 @@ juce::Path analyserOutline (juce::Rectangle<int> bounds, const std::array<float,
     outline.lineTo (pointAt (area, levels, 511));
     return outline;
 }
+} // namespace
 
 void drawAnalyser (juce::Graphics& g, juce::Rectangle<int> bounds, const std::array<float, 512>& levels)
 {

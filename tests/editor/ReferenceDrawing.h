@@ -18,9 +18,6 @@ struct MeterState
     float minDb = -96.0f, maxDb = 6.0f;
 };
 
-/** The line through the analyser's levels, in an area of this size at the origin. */
-juce::Path analyserOutline (juce::Rectangle<int> bounds, const std::array<float, 512>& levels);
-
 /** The analyser: black, the grid, the area under the levels and its outline. */
 void drawAnalyser (juce::Graphics& g, juce::Rectangle<int> bounds, const std::array<float, 512>& levels);
 

@@ -30,6 +30,11 @@ struct AnalyserState : SpectrumAnalyzer
     {
         return analyser.*(&AnalyserState::displayLevels);
     }
+
+    static const juce::Path& strokedOutlineOf (const SpectrumAnalyzer& analyser)
+    {
+        return analyser.*(&AnalyserState::outline);
+    }
 };
 
 struct MeterReading : LevelMeterComponent
@@ -398,12 +403,12 @@ TEST_F (WindowPixels, SteadyFramesBuildNothingOnTheHeapButTheFrameworksStrokeOfT
         juce::FloatVectorOperations::fill (steady.getWritePointer (channel), 0.25f, blockSize);
 
     // The framework's stroker builds its scratch lists on the heap at every call, whatever the caller
-    // keeps; that is the one allocation a frame may make outside the renderer.
+    // keeps; that is the one allocation a paint may make outside the renderer. The analyser strokes the
+    // parts of its curve that it paints, at once.
     juce::Path stroked;
     const auto strokerAllocations = [&]
     {
-        const auto outline = ReferenceDrawing::analyserOutline (editor->analyserArea,
-                                                                AnalyserState::levelsOf (processor.spectrumAnalyzer));
+        const auto& outline = AnalyserState::strokedOutlineOf (processor.spectrumAnalyzer);
         juce::PathStrokeType (1.0f).createStrokedPath (stroked, outline);
         const ScopedAllocationCounter counter;
         juce::PathStrokeType (1.0f).createStrokedPath (stroked, outline);
@@ -423,7 +428,7 @@ TEST_F (WindowPixels, SteadyFramesBuildNothingOnTheHeapButTheFrameworksStrokeOfT
             processor.spectrumAnalyzer.pushBuffer (block);
         processor.levelMeter.pushBuffer (steady);
 
-        std::size_t timers = 0, lane = 0, painting = 0;
+        std::size_t timers = 0, lane = 0, painting = 0, stroker = 0;
         {
             const ScopedAllocationCounter counter;
             processor.spectrumAnalyzer.timerCallback();
@@ -438,27 +443,26 @@ TEST_F (WindowPixels, SteadyFramesBuildNothingOnTheHeapButTheFrameworksStrokeOfT
         {
             // Rectangle by rectangle, so that the window's backdrop is left out where the analyser and
             // the meter cover it, as the renderer leaves it out.
-            const ScopedAllocationCounter counter;
             for (const auto& area : recorder->region)
             {
-                context.reset (area);
-                juce::Graphics g (context);
-                editor->paintEntireComponent (g, false);
+                {
+                    const ScopedAllocationCounter counter;
+                    context.reset (area);
+                    juce::Graphics g (context);
+                    editor->paintEntireComponent (g, false);
+                    painting += counter.count();
+                }
+                if (area.intersects (editor->analyserArea))
+                    stroker += strokerAllocations();
             }
-            painting = counter.count();
         }
 
         if (counted)
         {
-            // Each rectangle over the analyser strokes its curve once.
-            std::size_t curvePaints = 0;
-            for (const auto& area : recorder->region)
-                curvePaints += area.intersects (editor->analyserArea) ? 1u : 0u;
-
             counts.timers += timers;
             counts.lane += lane;
             counts.painting += painting;
-            counts.stroker += curvePaints * strokerAllocations();
+            counts.stroker += stroker;
         }
         recorder->region.clear();
     };
