@@ -78,31 +78,31 @@ juce::Range<int> quadraticsReaching (juce::Range<int> columns, juce::Rectangle<f
     return first <= last ? juce::Range<int> (first, last + 1) : juce::Range<int>();
 }
 
-/** The lowest and highest level the curve of these quadratics takes. Tighter than the control points
-    around a peak, which the curve only goes halfway to. */
-juce::Range<float> curveLevels (const std::array<float, SpectrumAnalyzer::numDisplayPoints>& levels,
-                                juce::Range<int> quadratics)
+using QuadraticLevels = std::array<juce::Range<float>, SpectrumAnalyzer::numDisplayPoints>;
+
+/** The lowest and highest level each quadratic of the curve takes (the last with the line after it).
+    Tighter than the control points around a peak, which the curve only goes halfway to. */
+void findQuadraticLevels (const std::array<float, SpectrumAnalyzer::numDisplayPoints>& levels,
+                          QuadraticLevels& ranges)
 {
     const auto at = [&levels] (int i) { return levels[(size_t) i]; };
-    const auto startOf = [&at] (int i) { return i == firstQuadratic ? at (0) : (at (i - 1) + at (i)) * 0.5f; };
-    auto range = juce::Range<float>::emptyRange (startOf (quadratics.getStart()));
-    for (auto i = quadratics.getStart(); i < quadratics.getEnd(); ++i)
+    for (auto i = firstQuadratic; i <= lastQuadratic; ++i)
     {
-        const auto start = startOf (i);
+        const auto start = i == firstQuadratic ? at (0) : (at (i - 1) + at (i)) * 0.5f;
         const auto control = at (i);
         const auto end = (at (i) + at (i + 1)) * 0.5f;
-        range = range.getUnionWith (end);
+        auto range = juce::Range<float>::between (start, end);
 
         // The turning point, where the quadratic has one between its ends.
         const auto bend = start - 2.0f * control + end;
         if (bend != 0.0f)
             if (const auto t = (start - control) / bend; t > 0.0f && t < 1.0f)
-                range = range.getUnionWith ((1.0f - t) * (1.0f - t) * start + 2.0f * t * (1.0f - t) * control
-                                            + t * t * end);
+                range = range.getUnionWith ((1.0f - t) * (1.0f - t) * start +
+                                            2.0f * t * (1.0f - t) * control + t * t * end);
+        ranges[(size_t) i] = range;
     }
-    if (quadratics.getEnd() > lastQuadratic)
-        range = range.getUnionWith (at (SpectrumAnalyzer::numDisplayPoints - 1));
-    return range;
+    auto& last = ranges[(size_t) lastQuadratic];
+    last = last.getUnionWith (at (SpectrumAnalyzer::numDisplayPoints - 1));
 }
 
 /** Copies the path's next closed part, from the iterator's place, into another path. */
@@ -114,11 +114,21 @@ void takeNextPart (juce::Path::Iterator& parts, juce::Path& part)
     {
         switch (parts.elementType)
         {
-            case Element::startNewSubPath: part.startNewSubPath (parts.x1, parts.y1); break;
-            case Element::lineTo: part.lineTo (parts.x1, parts.y1); break;
-            case Element::quadraticTo: part.quadraticTo (parts.x1, parts.y1, parts.x2, parts.y2); break;
-            case Element::cubicTo: part.cubicTo (parts.x1, parts.y1, parts.x2, parts.y2, parts.x3, parts.y3); break;
-            case Element::closePath: part.closeSubPath(); return;
+        case Element::startNewSubPath:
+            part.startNewSubPath (parts.x1, parts.y1);
+            break;
+        case Element::lineTo:
+            part.lineTo (parts.x1, parts.y1);
+            break;
+        case Element::quadraticTo:
+            part.quadraticTo (parts.x1, parts.y1, parts.x2, parts.y2);
+            break;
+        case Element::cubicTo:
+            part.cubicTo (parts.x1, parts.y1, parts.x2, parts.y2, parts.x3, parts.y3);
+            break;
+        case Element::closePath:
+            part.closeSubPath();
+            return;
         }
     }
 }
@@ -248,6 +258,10 @@ void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
     if (pointSpacing <= 0.0f)
         return;
 
+    QuadraticLevels levelsBefore, levelsNow;
+    findQuadraticLevels (before, levelsBefore);
+    findQuadraticLevels (displayLevels, levelsNow);
+
     // Strips side by side; neighbours are joined while that adds less area than another rectangle
     // costs, so the repainted region stays a short list of rectangles that do not overlap. The paint
     // draws each rectangle on its own, so the strips it joins remember its rows.
@@ -275,12 +289,15 @@ void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
         // The curve that can touch these columns, before and now. Below both it is filled either way,
         // above both it is empty either way.
         const auto quadratics = quadraticsReaching (columns, area);
-        if (quadratics.isEmpty()
-            || std::equal (before.begin() + quadratics.getStart() - 1, before.begin() + quadratics.getEnd() + 1,
+        if (quadratics.isEmpty() ||
+            std::equal (before.begin() + quadratics.getStart() - 1, before.begin() + quadratics.getEnd() + 1,
                         displayLevels.begin() + quadratics.getStart() - 1))
             continue;
 
-        const auto levels = curveLevels (before, quadratics).getUnionWith (curveLevels (displayLevels, quadratics));
+        auto levels = levelsBefore[(size_t) quadratics.getStart()].getUnionWith (
+            levelsNow[(size_t) quadratics.getStart()]);
+        for (auto i = quadratics.getStart() + 1; i < quadratics.getEnd(); ++i)
+            levels = levels.getUnionWith (levelsBefore[(size_t) i]).getUnionWith (levelsNow[(size_t) i]);
         const auto top = dbToY (levels.getEnd(), area);
         const auto bottom = dbToY (levels.getStart(), area);
         const auto y = juce::jmax (0, (int) std::floor (top - strokeReachPixels));
@@ -292,8 +309,8 @@ void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
         if (! pending.isEmpty())
         {
             const auto joined = pending.getUnion (stripArea);
-            const auto separateArea = (juce::int64) pending.getWidth() * pending.getHeight()
-                                      + (juce::int64) stripArea.getWidth() * stripArea.getHeight();
+            const auto separateArea = (juce::int64) pending.getWidth() * pending.getHeight() +
+                                      (juce::int64) stripArea.getWidth() * stripArea.getHeight();
             if ((juce::int64) joined.getWidth() * joined.getHeight() <= separateArea + rectanglePixelCost)
             {
                 pending = joined;
@@ -326,7 +343,8 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     for (int strip = 0; strip < numStrips; ++strip)
     {
         const auto area = stripAreaToPaint (g, strip, clip);
-        if (! run.isEmpty() && area.getX() == run.getRight() && area.getVerticalRange() == run.getVerticalRange())
+        if (! run.isEmpty() && area.getX() == run.getRight() &&
+            area.getVerticalRange() == run.getVerticalRange())
         {
             run.setRight (area.getRight());
             continue;
@@ -350,18 +368,20 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
         addCurve (outline, bounds, quadratics);
     }
     if (! outline.isEmpty())
-        outlineStroke.createStrokedPath (stroked, outline, {}, g.getInternalContext().getPhysicalPixelScaleFactor());
+        outlineStroke.createStrokedPath (stroked, outline, {},
+                                         g.getInternalContext().getPhysicalPixelScaleFactor());
 
     juce::Path::Iterator strokedParts (stroked);
     for (int i = 0; i < numPaintAreas; ++i)
         paintArea (g, paintAreas[(size_t) i], strokedParts);
 }
 
-juce::Rectangle<int> SpectrumAnalyzer::stripAreaToPaint (juce::Graphics& g, int strip, juce::Rectangle<int> clip) const
+juce::Rectangle<int> SpectrumAnalyzer::stripAreaToPaint (juce::Graphics& g, int strip,
+                                                         juce::Rectangle<int> clip) const
 {
     const auto columns = stripColumns (strip);
-    const auto column = juce::Rectangle<int> (columns.getStart(), 0, columns.getLength(), getHeight())
-                            .getIntersection (clip);
+    const auto column =
+        juce::Rectangle<int> (columns.getStart(), 0, columns.getLength(), getHeight()).getIntersection (clip);
     if (column.isEmpty() || ! g.clipRegionIntersects (column))
         return {};
 
@@ -378,7 +398,8 @@ juce::Rectangle<int> SpectrumAnalyzer::stripAreaToPaint (juce::Graphics& g, int 
     return column.withTop (rows.getStart()).withBottom (rows.getEnd());
 }
 
-void SpectrumAnalyzer::paintArea (juce::Graphics& g, juce::Rectangle<int> area, juce::Path::Iterator& strokedParts)
+void SpectrumAnalyzer::paintArea (juce::Graphics& g, juce::Rectangle<int> area,
+                                  juce::Path::Iterator& strokedParts)
 {
     const juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (area);
@@ -437,11 +458,13 @@ juce::Point<float> SpectrumAnalyzer::curvePoint (int point, juce::Rectangle<floa
 
 juce::Point<float> SpectrumAnalyzer::curveStart (int quadratic, juce::Rectangle<float> area) const
 {
-    return quadratic == firstQuadratic ? curvePoint (0, area)
-                                       : (curvePoint (quadratic - 1, area) + curvePoint (quadratic, area)) * 0.5f;
+    return quadratic == firstQuadratic
+               ? curvePoint (0, area)
+               : (curvePoint (quadratic - 1, area) + curvePoint (quadratic, area)) * 0.5f;
 }
 
-void SpectrumAnalyzer::addCurve (juce::Path& path, juce::Rectangle<float> area, juce::Range<int> quadratics) const
+void SpectrumAnalyzer::addCurve (juce::Path& path, juce::Rectangle<float> area,
+                                 juce::Range<int> quadratics) const
 {
     for (auto i = quadratics.getStart(); i < quadratics.getEnd(); ++i)
     {

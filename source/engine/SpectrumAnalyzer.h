@@ -37,7 +37,6 @@ public:
         columns whose curve moved. */
     void timerCallback() override;
 
-
     /** A level in dB to y in the area: -96 dB at its bottom, +6 dB at its top (not clamped). */
     static float dbToY (float db, juce::Rectangle<float> area) noexcept;
 
@@ -93,9 +92,9 @@ private:
     void addCurve (juce::Path& path, juce::Rectangle<float> area, juce::Range<int> quadratics) const;
 
     // The rows of each strip asked to be repainted since the last paint.
-    std::array<juce::Range<int>, numStrips> askedRows {};
+    std::array<juce::Range<int>, numStrips> askedRows{};
     // The areas of the current paint, each one column wider than its strips.
-    std::array<juce::Rectangle<int>, numStrips> paintAreas {};
+    std::array<juce::Rectangle<int>, numStrips> paintAreas{};
     int numPaintAreas = 0;
     // Rebuilt at every paint; kept so their storage is.
     juce::Path filled, stroked, strokedPart;
