@@ -168,9 +168,21 @@ public:
         editor->setVisible (true);
         recorder = new RepaintRecorder (*editor);
         editor->setCachedComponentImage (recorder); // the editor owns it
-        screen = paintToImage (*editor);
+        screen = paintScaled();
         recorder->region.clear();
     }
+
+    /** The whole window as a display of this many pixels per point shows it. */
+    juce::Image paintScaled()
+    {
+        juce::Image image (juce::Image::ARGB, physical (editor->getWidth()), physical (editor->getHeight()), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        editor->paintEntireComponent (g, false);
+        return image;
+    }
+
+    int physical (int points) const { return juce::roundToInt ((float) points * scale); }
 
     ~WindowPixels() override { editor.reset(); }
 
@@ -196,14 +208,16 @@ public:
         a paint may ask for more (the lane reports a band it had to bring into range). */
     void repaintAsked()
     {
-        if (screen.getBounds() != editor->getLocalBounds())
-            screen = juce::Image (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        if (screen.getWidth() != physical (editor->getWidth()) || screen.getHeight() != physical (editor->getHeight()))
+            screen = juce::Image (juce::Image::ARGB, physical (editor->getWidth()), physical (editor->getHeight()),
+                                  true);
 
         for (int round = 0; round < 4 && ! recorder->region.isEmpty(); ++round)
         {
             const auto asked = recorder->region;
             recorder->region.clear();
             juce::Graphics g (screen);
+            g.addTransform (juce::AffineTransform::scale (scale));
             g.reduceClipRegion (asked);
             editor->paintEntireComponent (g, false);
         }
@@ -213,8 +227,9 @@ public:
     /** The window as the plain drawing paints the same state. */
     juce::Image expected()
     {
-        auto image = paintToImage (*editor);
+        auto image = paintScaled();
         juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
         const auto analyserBounds = editor->analyserArea;
         ReferenceDrawing::drawAnalyser (g, analyserBounds, AnalyserState::levelsOf (processor.spectrumAnalyzer));
 
@@ -242,8 +257,10 @@ public:
             { "band strip", editor->bandControlView.getBounds() },
         };
 
-        for (const auto& [name, area] : areas)
+        for (const auto& [name, pointArea] : areas)
         {
+            const juce::Rectangle<int> area (physical (pointArea.getX()), physical (pointArea.getY()),
+                                             physical (pointArea.getWidth()), physical (pointArea.getHeight()));
             auto worst = 0;
             juce::Point<int> where;
             for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -275,9 +292,24 @@ public:
     RepaintRecorder* recorder = nullptr;
     juce::Image screen;
     int blockCount = 0;
+    float scale = 1.0f; // the display's pixels per point
 };
 
-TEST_F (WindowPixels, EveryUpdateLeavesThePixelsOfThePlainDrawing)
+/** The window on a display of some pixels per point, as a desktop or host scale makes it. */
+class ScaledWindowPixels : public WindowPixels,
+                           public ::testing::WithParamInterface<float>
+{
+public:
+    ScaledWindowPixels()
+    {
+        scale = GetParam();
+        screen = paintScaled();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P (Scales, ScaledWindowPixels, ::testing::Values (1.0f, 1.5f));
+
+TEST_P (ScaledWindowPixels, EveryUpdateLeavesThePixelsOfThePlainDrawing)
 {
     struct Step
     {
@@ -360,20 +392,20 @@ TEST_F (WindowPixels, AScaledWindowGetsTheGridAtItsOwnPixels)
     const auto bounds = analyser.getLocalBounds();
 
     // A desktop or host scale of 2 paints through a doubled transform onto twice the pixels.
-    constexpr float scale = 2.0f;
-    const auto paintScaled = [&] (const std::function<void (juce::Graphics&)>& draw)
+    constexpr float displayScale = 2.0f;
+    const auto paintAtScale = [&] (const std::function<void (juce::Graphics&)>& draw)
     {
-        juce::Image image (juce::Image::ARGB, (int) scale * bounds.getWidth(), (int) scale * bounds.getHeight(),
+        juce::Image image (juce::Image::ARGB, (int) displayScale * bounds.getWidth(), (int) displayScale * bounds.getHeight(),
                            true);
         juce::Graphics g (image);
-        g.addTransform (juce::AffineTransform::scale (scale));
+        g.addTransform (juce::AffineTransform::scale (displayScale));
         draw (g);
         return image;
     };
 
-    const auto shown = paintScaled ([&] (juce::Graphics& g)
+    const auto shown = paintAtScale ([&] (juce::Graphics& g)
                                     { processor.spectrumAnalyzer.paintEntireComponent (g, false); });
-    const auto want = paintScaled ([&] (juce::Graphics& g)
+    const auto want = paintAtScale ([&] (juce::Graphics& g)
                                    { ReferenceDrawing::drawAnalyser (g, bounds, AnalyserState::levelsOf (analyser)); });
 
     auto worst = 0;
