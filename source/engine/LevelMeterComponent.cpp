@@ -122,9 +122,65 @@ void LevelMeterComponent::timerCallback()
     const auto look = currentLook();
     if (look != paintedLook)
     {
+        repaintChanges (paintedLook, look);
         paintedLook = look;
-        repaint();
     }
+}
+
+void LevelMeterComponent::repaintChanges (const Look& before, const Look& now)
+{
+    if (before.channels != now.channels || before.minDb != now.minDb || before.maxDb != now.maxDb)
+    {
+        repaint();
+        return;
+    }
+
+    // The readout shows the highest hold, in red above 0 dB.
+    const auto readoutOf = [] (const Look& look)
+    {
+        auto readout = look.minDb;
+        for (size_t channel = 0; channel < (size_t) look.channels; ++channel)
+            readout = juce::jmax (readout, look.holds[channel]);
+        return readout;
+    };
+    if (readoutOf (before) != readoutOf (now))
+        repaint (juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), readoutHeight).getSmallestIntegerContainer());
+
+    // The rows between each bar's old and new top, and its old and new hold lines; the ticks, the
+    // outline and the backdrop stay where they are.
+    const auto scaleArea = scaleAreaFor ((float) getWidth(), (float) getHeight());
+    const auto meterBottom = scaleArea.getBottom();
+    const auto barTop = [&] (float level) { return juce::jmax (readoutHeight, levelToY (level, scaleArea)); };
+    const auto holdRows = [&] (float hold)
+    {
+        const auto holdY = levelToY (hold, scaleArea) - 1.0f;
+        if (hold <= minDb || holdY < readoutHeight)
+            return juce::Range<float>();
+        const auto top = juce::jmin (meterBottom - holdLineHeight, holdY);
+        return juce::Range<float> (top, top + holdLineHeight);
+    };
+
+    juce::Range<float> rows;
+    const auto include = [&rows] (juce::Range<float> more)
+    {
+        if (! more.isEmpty())
+            rows = rows.isEmpty() ? more : rows.getUnionWith (more);
+    };
+    for (size_t channel = 0; channel < (size_t) now.channels; ++channel)
+    {
+        if (before.levels[channel] != now.levels[channel])
+            include (juce::Range<float>::between (barTop (before.levels[channel]), barTop (now.levels[channel]))
+                         .expanded (1.0f));
+        if (before.holds[channel] != now.holds[channel])
+        {
+            include (holdRows (before.holds[channel]));
+            include (holdRows (now.holds[channel]));
+        }
+    }
+
+    if (! rows.isEmpty())
+        repaint (juce::Rectangle<float> (0.0f, rows.getStart(), (float) getWidth(), rows.getLength())
+                     .getSmallestIntegerContainer());
 }
 
 LevelMeterComponent::Look LevelMeterComponent::currentLook() const
@@ -150,8 +206,7 @@ void LevelMeterComponent::paint (juce::Graphics& g)
 
     drawReadout (g, width);
 
-    // The scale spans the whole height, so its top lies behind the readout; nothing is drawn there.
-    const juce::Rectangle<float> scaleArea (sideMargin, 0.0f, juce::jmax (width - 2.0f * sideMargin, 0.0f), height);
+    const auto scaleArea = scaleAreaFor (width, height);
     const auto rawBarWidth =
         (scaleArea.getWidth() - barGap * (float) (displayChannels - 1)) / (float) displayChannels;
 
@@ -229,6 +284,12 @@ void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, f
 }
 
 void LevelMeterComponent::resized() {}
+
+juce::Rectangle<float> LevelMeterComponent::scaleAreaFor (float width, float height)
+{
+    // The scale spans the whole height, so its top lies behind the readout; nothing is drawn there.
+    return { sideMargin, 0.0f, juce::jmax (width - 2.0f * sideMargin, 0.0f), height };
+}
 
 float LevelMeterComponent::levelToY (float levelDb, juce::Rectangle<float> area) const noexcept
 {

@@ -50,6 +50,10 @@ private:
     };
 
     Look currentLook() const;
+    /** Repaints the rows whose pixels differ between the two looks. */
+    void repaintChanges (const Look& before, const Look& now);
+    /** The area the levels map onto, for a component of this size. */
+    static juce::Rectangle<float> scaleAreaFor (float width, float height);
     void drawReadout (juce::Graphics& g, float width);
     void drawBar (juce::Graphics& g, size_t channel, float x, float barWidth, juce::Rectangle<float> scaleArea);
 

@@ -55,13 +55,18 @@ struct MeterReading : LevelMeterComponent
 class RepaintRecorder : public juce::CachedComponentImage
 {
 public:
-    explicit RepaintRecorder (juce::Component& ownerToWatch) : owner (ownerToWatch) {}
+    explicit RepaintRecorder (juce::Component& ownerToWatch) : owner (ownerToWatch)
+    {
+        region.ensureStorageAllocated (maxRectangles);
+    }
 
     void paint (juce::Graphics&) override {}
     bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
     bool invalidate (const juce::Rectangle<int>& area) override
     {
-        region.add (area.getIntersection (owner.getLocalBounds()));
+        // Unmerged, in storage kept from the start: the allocations counted are the window's, not the
+        // recorder's.
+        region.addWithoutMerging (area.getIntersection (owner.getLocalBounds()));
         return false;
     }
     void releaseResources() override {}
@@ -69,6 +74,7 @@ public:
     juce::RectangleList<int> region;
 
 private:
+    static constexpr int maxRectangles = 1024;
     juce::Component& owner;
 };
 
@@ -214,7 +220,10 @@ public:
 
         for (int round = 0; round < 4 && ! recorder->region.isEmpty(); ++round)
         {
-            const auto asked = recorder->region;
+            // As the window system merges them: a clip of overlapping rectangles would draw twice.
+            juce::RectangleList<int> asked;
+            for (const auto& area : recorder->region)
+                asked.add (area);
             recorder->region.clear();
             juce::Graphics g (screen);
             g.addTransform (juce::AffineTransform::scale (scale));
