@@ -136,29 +136,12 @@ void LevelMeterComponent::repaintChanges (const Look& before, const Look& now)
     }
 
     // The readout shows the highest hold, in red above 0 dB.
-    const auto readoutOf = [] (const Look& look)
-    {
-        auto readout = look.minDb;
-        for (size_t channel = 0; channel < (size_t) look.channels; ++channel)
-            readout = juce::jmax (readout, look.holds[channel]);
-        return readout;
-    };
     if (readoutOf (before) != readoutOf (now))
         repaint (juce::Rectangle<float> (0.0f, 0.0f, (float) getWidth(), readoutHeight).getSmallestIntegerContainer());
 
     // The rows between each bar's old and new top, and its old and new hold lines; the ticks, the
     // outline and the backdrop stay where they are.
     const auto scaleArea = scaleAreaFor ((float) getWidth(), (float) getHeight());
-    const auto meterBottom = scaleArea.getBottom();
-    const auto barTop = [&] (float level) { return juce::jmax (readoutHeight, levelToY (level, scaleArea)); };
-    const auto holdRows = [&] (float hold)
-    {
-        const auto holdY = levelToY (hold, scaleArea) - 1.0f;
-        if (hold <= minDb || holdY < readoutHeight)
-            return juce::Range<float>();
-        const auto top = juce::jmin (meterBottom - holdLineHeight, holdY);
-        return juce::Range<float> (top, top + holdLineHeight);
-    };
 
     juce::Range<float> rows;
     const auto include = [&rows] (juce::Range<float> more)
@@ -169,12 +152,13 @@ void LevelMeterComponent::repaintChanges (const Look& before, const Look& now)
     for (size_t channel = 0; channel < (size_t) now.channels; ++channel)
     {
         if (before.levels[channel] != now.levels[channel])
-            include (juce::Range<float>::between (barTop (before.levels[channel]), barTop (now.levels[channel]))
+            include (juce::Range<float>::between (barTop (before.levels[channel], scaleArea),
+                                                  barTop (now.levels[channel], scaleArea))
                          .expanded (1.0f));
         if (before.holds[channel] != now.holds[channel])
         {
-            include (holdRows (before.holds[channel]));
-            include (holdRows (now.holds[channel]));
+            include (holdLineRows (before.holds[channel], scaleArea));
+            include (holdLineRows (now.holds[channel], scaleArea));
         }
     }
 
@@ -217,9 +201,7 @@ void LevelMeterComponent::paint (juce::Graphics& g)
 
 void LevelMeterComponent::drawReadout (juce::Graphics& g, float width)
 {
-    auto readout = minDb;
-    for (size_t channel = 0; channel < (size_t) displayChannels; ++channel)
-        readout = juce::jmax (readout, holdLevel[channel]);
+    const auto readout = readoutOf (currentLook());
 
     // Only a new value makes a new text; the framework keeps the laid-out glyphs of recent texts.
     const auto shown = readout <= minDb ? minDb : readout;
@@ -238,8 +220,8 @@ void LevelMeterComponent::drawReadout (juce::Graphics& g, float width)
 void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, float barWidth,
                                    juce::Rectangle<float> scaleArea)
 {
-    const auto meterHeight = juce::jmax (scaleArea.getHeight() - readoutHeight, 0.0f);
-    const auto meterBottom = readoutHeight + meterHeight;
+    const auto meterBottom = meterBottomOf (scaleArea);
+    const auto meterHeight = meterBottom - readoutHeight;
 
     g.setColour (tickColour);
     for (auto db = maxDb; db >= minDb; db -= tickStepDb)
@@ -249,7 +231,7 @@ void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, f
             g.drawHorizontalLine ((int) y, x, x + barWidth);
     }
 
-    const auto barTop = juce::jmax (readoutHeight, levelToY (displayLevel[channel], scaleArea));
+    const auto barTopY = barTop (displayLevel[channel], scaleArea);
     // The gradient only changes with the bar's place.
     const juce::Rectangle<float> fillArea (x, readoutHeight, barWidth, meterHeight);
     if (fillArea != barFillAreas[channel] || ! barFills[channel].isGradient())
@@ -260,16 +242,12 @@ void LevelMeterComponent::drawBar (juce::Graphics& g, size_t channel, float x, f
         barFillAreas[channel] = fillArea;
     }
     g.setFillType (barFills[channel]);
-    g.fillRect (x, barTop, barWidth, meterBottom - barTop);
+    g.fillRect (x, barTopY, barWidth, meterBottom - barTopY);
 
-    if (holdLevel[channel] > minDb)
+    if (const auto holdRows = holdLineRows (holdLevel[channel], scaleArea); ! holdRows.isEmpty())
     {
-        const auto holdY = levelToY (holdLevel[channel], scaleArea) - 1.0f;
-        if (holdY >= readoutHeight)
-        {
-            g.setColour (juce::Colours::white);
-            g.fillRect (x, juce::jmin (meterBottom - holdLineHeight, holdY), barWidth, holdLineHeight);
-        }
+        g.setColour (juce::Colours::white);
+        g.fillRect (x, holdRows.getStart(), barWidth, holdRows.getLength());
     }
 
     // drawRect's four edges, in a kept list.
@@ -289,6 +267,33 @@ juce::Rectangle<float> LevelMeterComponent::scaleAreaFor (float width, float hei
 {
     // The scale spans the whole height, so its top lies behind the readout; nothing is drawn there.
     return { sideMargin, 0.0f, juce::jmax (width - 2.0f * sideMargin, 0.0f), height };
+}
+
+float LevelMeterComponent::meterBottomOf (juce::Rectangle<float> scaleArea)
+{
+    return readoutHeight + juce::jmax (scaleArea.getHeight() - readoutHeight, 0.0f);
+}
+
+float LevelMeterComponent::readoutOf (const Look& look)
+{
+    auto readout = look.minDb;
+    for (size_t channel = 0; channel < (size_t) look.channels; ++channel)
+        readout = juce::jmax (readout, look.holds[channel]);
+    return readout;
+}
+
+float LevelMeterComponent::barTop (float level, juce::Rectangle<float> scaleArea) const noexcept
+{
+    return juce::jmax (readoutHeight, levelToY (level, scaleArea));
+}
+
+juce::Range<float> LevelMeterComponent::holdLineRows (float hold, juce::Rectangle<float> scaleArea) const noexcept
+{
+    const auto holdY = levelToY (hold, scaleArea) - 1.0f;
+    if (hold <= minDb || holdY < readoutHeight)
+        return {};
+    const auto top = juce::jmin (meterBottomOf (scaleArea) - holdLineHeight, holdY);
+    return { top, top + holdLineHeight };
 }
 
 float LevelMeterComponent::levelToY (float levelDb, juce::Rectangle<float> area) const noexcept

@@ -54,6 +54,14 @@ private:
     void repaintChanges (const Look& before, const Look& now);
     /** The area the levels map onto, for a component of this size. */
     static juce::Rectangle<float> scaleAreaFor (float width, float height);
+    /** Where the bars end at the bottom. */
+    static float meterBottomOf (juce::Rectangle<float> scaleArea);
+    /** The level the readout shows: the highest hold. */
+    static float readoutOf (const Look& look);
+    /** Where a bar of this level starts at the top. */
+    float barTop (float level, juce::Rectangle<float> scaleArea) const noexcept;
+    /** The rows the hold line of this hold covers; empty where none is drawn. */
+    juce::Range<float> holdLineRows (float hold, juce::Rectangle<float> scaleArea) const noexcept;
     void drawReadout (juce::Graphics& g, float width);
     void drawBar (juce::Graphics& g, size_t channel, float x, float barWidth, juce::Rectangle<float> scaleArea);
 

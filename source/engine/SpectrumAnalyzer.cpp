@@ -302,7 +302,7 @@ void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
         const auto bottom = dbToY (levels.getStart(), area);
         const auto y = juce::jmax (0, (int) std::floor (top - strokeReachPixels));
         const auto yEnd = juce::jmin (getHeight(), (int) std::ceil (bottom + strokeReachPixels));
-        if (yEnd <= y || columns.isEmpty())
+        if (yEnd <= y)
             continue;
 
         const juce::Rectangle<int> stripArea (columns.getStart(), y, columns.getLength(), yEnd - y);
