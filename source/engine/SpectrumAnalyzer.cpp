@@ -62,17 +62,18 @@ float frequencyAt (float proportion) { return std::pow (10.0f, logLowest + (logH
 constexpr int firstQuadratic = 1;
 constexpr int lastQuadratic = SpectrumAnalyzer::numDisplayPoints - 2;
 
-/** The quadratics (a half-open range) whose curve, with the outline's reach, can touch these columns.
+/** The quadratics (a half-open range) whose curve, widened by this reach, can touch these columns.
     The first ends, and the last starts, beyond that reach, so a curve built of them alone differs
-    from the whole curve only there: in its closing edges, its outline's caps and its end sections. */
-juce::Range<int> quadraticsReaching (juce::Range<int> columns, juce::Rectangle<float> area)
+    from the whole curve only there: in its closing edges, and with the outline's reach in its caps and
+    end sections too. */
+juce::Range<int> quadraticsReaching (juce::Range<int> columns, juce::Rectangle<float> area, float reachPixels)
 {
     const auto pointSpacing = area.getWidth() / lastPoint;
     if (pointSpacing <= 0.0f || columns.isEmpty())
         return {};
 
-    const auto left = (float) columns.getStart() - area.getX() - strokeReachPixels;
-    const auto right = (float) columns.getEnd() - area.getX() + strokeReachPixels;
+    const auto left = (float) columns.getStart() - area.getX() - reachPixels;
+    const auto right = (float) columns.getEnd() - area.getX() + reachPixels;
     const auto first = juce::jmax (firstQuadratic, (int) std::floor (left / pointSpacing - 0.5f));
     const auto last = juce::jmin (lastQuadratic, (int) std::ceil (right / pointSpacing + 0.5f));
     return first <= last ? juce::Range<int> (first, last + 1) : juce::Range<int>();
@@ -288,7 +289,7 @@ void SpectrumAnalyzer::repaintMovedCurve (const Levels& before)
 
         // The curve that can touch these columns, before and now. Below both it is filled either way,
         // above both it is empty either way.
-        const auto quadratics = quadraticsReaching (columns, area);
+        const auto quadratics = quadraticsReaching (columns, area, strokeReachPixels);
         if (quadratics.isEmpty() ||
             std::equal (before.begin() + quadratics.getStart() - 1, before.begin() + quadratics.getEnd() + 1,
                         displayLevels.begin() + quadratics.getStart() - 1))
@@ -361,7 +362,8 @@ void SpectrumAnalyzer::paint (juce::Graphics& g)
     outline.clear();
     for (int i = 0; i < numPaintAreas; ++i)
     {
-        const auto quadratics = quadraticsReaching (paintAreas[(size_t) i].getHorizontalRange(), bounds);
+        const auto quadratics =
+            quadraticsReaching (paintAreas[(size_t) i].getHorizontalRange(), bounds, strokeReachPixels);
         if (quadratics.isEmpty())
             continue;
         outline.startNewSubPath (curveStart (quadratics.getStart(), bounds));
@@ -408,21 +410,26 @@ void SpectrumAnalyzer::paintArea (juce::Graphics& g, juce::Rectangle<int> area,
     const auto bounds = getLocalBounds().toFloat();
     drawGridInto (g, bounds, area);
 
-    // The part of the area under the curve that reaches the columns, which get the pixels the whole
-    // area gives.
-    const auto quadratics = quadraticsReaching (area.getHorizontalRange(), bounds);
-    if (quadratics.isEmpty())
-        return;
+    // The part of the area under the curve that crosses the columns, which get the pixels the whole
+    // area gives: the renderer counts what lies beyond the clip's sides at the sides, and the closing
+    // edges there count as the rest of the curve would.
+    const auto columns = area.getHorizontalRange();
+    if (const auto quadratics = quadraticsReaching (columns, bounds, 0.0f); ! quadratics.isEmpty())
+    {
+        const auto start = curveStart (quadratics.getStart(), bounds);
+        filled.clear();
+        filled.startNewSubPath (start.withY (bounds.getBottom()));
+        filled.lineTo (start);
+        addCurve (filled, bounds, quadratics);
+        filled.lineTo (filled.getCurrentPosition().withY (bounds.getBottom()));
+        filled.closeSubPath();
+        g.setColour (areaColour);
+        g.fillPath (filled);
+    }
 
-    const auto start = curveStart (quadratics.getStart(), bounds);
-    filled.clear();
-    filled.startNewSubPath (start.withY (bounds.getBottom()));
-    filled.lineTo (start);
-    addCurve (filled, bounds, quadratics);
-    filled.lineTo (filled.getCurrentPosition().withY (bounds.getBottom()));
-    filled.closeSubPath();
-    g.setColour (areaColour);
-    g.fillPath (filled);
+    // The paint stroked a part for each area that the outline reaches.
+    if (quadraticsReaching (columns, bounds, strokeReachPixels).isEmpty())
+        return;
 
     takeNextPart (strokedParts, strokedPart);
     g.setColour (curveColour);
