@@ -11,10 +11,13 @@ set(juce_patched_root "${CMAKE_CURRENT_BINARY_DIR}/juce-patched")
 # The files a patch may change: each with the module target whose translation unit includes it.
 set(juce_patchable_files
     juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
-    juce_gui_basics/windows/juce_ComponentPeer.cpp)
+    juce_gui_basics/windows/juce_ComponentPeer.cpp
+    juce_gui_basics/native/juce_linux_Windowing.cpp)
 set(juce_unit_of_juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     juce_audio_plugin_client_VST3 juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp)
 set(juce_unit_of_juce_gui_basics/windows/juce_ComponentPeer.cpp
+    juce_gui_basics juce_gui_basics/juce_gui_basics.cpp)
+set(juce_unit_of_juce_gui_basics/native/juce_linux_Windowing.cpp
     juce_gui_basics juce_gui_basics/juce_gui_basics.cpp)
 
 file(GLOB juce_patches CONFIGURE_DEPENDS "${juce_patch_dir}/*.patch")
@@ -60,6 +63,9 @@ foreach(juce_patch IN LISTS juce_patches)
     endif()
 endforeach()
 
+# Only a target marked ZELMORTIX_PATCHED_JUCE (the plug-in's) compiles the copies.
+set(juce_uses_copy "$<BOOL:$<TARGET_PROPERTY:ZELMORTIX_PATCHED_JUCE>>")
+set(juce_swapped_units "")
 foreach(juce_file IN LISTS juce_patched_files)
     # Copied only when the result changed, so a reconfigure does not rebuild the module.
     configure_file("${juce_staging}/${juce_file}" "${juce_patched_root}/${juce_file}" COPYONLY)
@@ -68,6 +74,14 @@ foreach(juce_file IN LISTS juce_patched_files)
     # copy; the other quoted includes, the copy's own too, fall back to the installed folders.
     list(GET juce_unit_of_${juce_file} 0 juce_module_target)
     list(GET juce_unit_of_${juce_file} 1 juce_unit)
+    get_filename_component(juce_file_folder "${JUCE_MODULES_DIR}/${juce_file}" DIRECTORY)
+    target_compile_options(${juce_module_target} INTERFACE "$<${juce_uses_copy}:-iquote${juce_file_folder}>")
+
+    # Files of one unit share its copy, swapped in once.
+    if(juce_unit IN_LIST juce_swapped_units)
+        continue()
+    endif()
+    list(APPEND juce_swapped_units "${juce_unit}")
     set(juce_installed_unit "${JUCE_MODULES_DIR}/${juce_unit}")
     set(juce_patched_unit "${juce_patched_root}/${juce_unit}")
     configure_file("${juce_installed_unit}" "${juce_patched_unit}" COPYONLY)
@@ -76,15 +90,10 @@ foreach(juce_file IN LISTS juce_patched_files)
     if(juce_unit_index EQUAL -1)
         message(FATAL_ERROR "${juce_module_target} no longer compiles ${juce_installed_unit}")
     endif()
-    # Only a target marked ZELMORTIX_PATCHED_JUCE (the plug-in's) compiles the copy.
-    set(juce_uses_copy "$<BOOL:$<TARGET_PROPERTY:ZELMORTIX_PATCHED_JUCE>>")
     list(REMOVE_AT juce_module_sources ${juce_unit_index})
     list(APPEND juce_module_sources "$<IF:${juce_uses_copy},${juce_patched_unit},${juce_installed_unit}>")
     set_target_properties(${juce_module_target} PROPERTIES INTERFACE_SOURCES "${juce_module_sources}")
-    get_filename_component(juce_file_folder "${JUCE_MODULES_DIR}/${juce_file}" DIRECTORY)
     get_filename_component(juce_unit_folder "${juce_installed_unit}" DIRECTORY)
-    target_compile_options(${juce_module_target} INTERFACE
-        "$<${juce_uses_copy}:-iquote${juce_file_folder}>"
-        "$<${juce_uses_copy}:-iquote${juce_unit_folder}>")
+    target_compile_options(${juce_module_target} INTERFACE "$<${juce_uses_copy}:-iquote${juce_unit_folder}>")
 endforeach()
 file(REMOVE_RECURSE "${juce_staging}")
