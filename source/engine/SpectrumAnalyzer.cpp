@@ -207,25 +207,21 @@ void SpectrumAnalyzer::timerCallback()
     lastTickMs = now;
     const auto fallDb = (float) juce::jmin (elapsedSeconds, longestFallSeconds) * fallDbPerSecond;
 
-    const auto binWidth = analyserSampleRate.load (std::memory_order_relaxed) / (double) fftSize;
+    const auto sampleRate = analyserSampleRate.load (std::memory_order_relaxed);
+    if (sampleRate != readingsSampleRate)
+        findPointReadings (sampleRate);
     const auto slope = slopeDbPerOctave.load (std::memory_order_relaxed);
 
     for (int i = 0; i < numDisplayPoints; ++i)
     {
-        const auto pointIndex = (float) i;
-        const auto frequency = frequencyAt (pointIndex / lastPoint);
-        const auto bandLow = frequencyAt (juce::jmax ((pointIndex - 0.5f) / lastPoint, 0.0f));
-        const auto bandHigh = frequencyAt (juce::jmin ((pointIndex + 0.5f) / lastPoint, 1.0f));
-
-        const auto position = clampToBins ((double) frequency / binWidth);
+        const auto& reading = pointReadings[(size_t) i];
+        const auto position = reading.position;
         const auto bin = (int) position;
         const auto nextBin = juce::jmin (bin + 1, highestBin);
         auto magnitude = magnitudes[bin] + (magnitudes[nextBin] - magnitudes[bin]) * (float) (position - bin);
 
         // Where a point's band spans several bins, its strongest bin must not slip between points.
-        const auto lowBin = (int) clampToBins (std::ceil ((double) bandLow / binWidth));
-        const auto highBin = (int) clampToBins (std::floor ((double) bandHigh / binWidth));
-        for (auto k = lowBin; k <= highBin; ++k)
+        for (auto k = reading.lowBin; k <= reading.highBin; ++k)
             magnitude = juce::jmax (magnitude, magnitudes[k]);
 
         // An infinite sample would leave the display stuck at +inf; it counts as silence, like NaN.
@@ -233,7 +229,7 @@ void SpectrumAnalyzer::timerCallback()
                          ? juce::jmax (20.0f * std::log10 (magnitude), floorDb)
                          : floorDb;
         level -= fullScaleBinDb;
-        level += slope * std::log2 (frequency / tiltCentreHz);
+        level += slope * reading.octavesFromTiltCentre;
 
         auto& shown = displayLevels[(size_t) i];
         shown = juce::jmax (shown - fallDb, level);
@@ -241,6 +237,23 @@ void SpectrumAnalyzer::timerCallback()
 
     blockReady.exchange (false);
     repaintMovedCurve (before);
+}
+
+void SpectrumAnalyzer::findPointReadings (double sampleRate)
+{
+    readingsSampleRate = sampleRate;
+    const auto binWidth = sampleRate / (double) fftSize;
+    for (int i = 0; i < numDisplayPoints; ++i)
+    {
+        const auto pointIndex = (float) i;
+        const auto frequency = frequencyAt (pointIndex / lastPoint);
+        const auto bandLow = frequencyAt (juce::jmax ((pointIndex - 0.5f) / lastPoint, 0.0f));
+        const auto bandHigh = frequencyAt (juce::jmin ((pointIndex + 0.5f) / lastPoint, 1.0f));
+        pointReadings[(size_t) i] = { clampToBins ((double) frequency / binWidth),
+                                      (int) clampToBins (std::ceil ((double) bandLow / binWidth)),
+                                      (int) clampToBins (std::floor ((double) bandHigh / binWidth)),
+                                      std::log2 (frequency / tiltCentreHz) };
+    }
 }
 
 juce::Range<int> SpectrumAnalyzer::stripColumns (int strip) const

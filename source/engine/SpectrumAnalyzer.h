@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <limits>
 
 /** Spectrum display of the plug-in's output: the audio thread pushes a mono signal, a 16 ms timer on the
     message thread turns the newest 4096 samples into 512 levels on a log axis from 20 Hz to 22 kHz. */
@@ -73,6 +74,17 @@ private:
     static constexpr int pointsPerStrip = 8;
     static constexpr int numStrips = (numDisplayPoints + pointsPerStrip - 1) / pointsPerStrip;
 
+    /** Where a display point reads the spectrum: between which bins it sits, the bins of its band, and
+        how many octaves it lies from the tilt's centre. */
+    struct PointReading
+    {
+        double position;
+        int lowBin, highBin;
+        float octavesFromTiltCentre;
+    };
+
+    /** The points' readings for this sample rate; they change only with it. */
+    void findPointReadings (double sampleRate);
     /** Repaints, strip by strip, the area that the curve can have left or entered since before. */
     void repaintMovedCurve (const Levels& before);
     /** The columns of a strip in this component. */
@@ -91,6 +103,10 @@ private:
     /** Continues the path, at the start of these quadratics of the curve (a half-open range), with them. */
     void addCurve (juce::Path& path, juce::Rectangle<float> area, juce::Range<int> quadratics) const;
 
+    std::array<PointReading, numDisplayPoints> pointReadings{};
+    // Not a rate, so the first spectrum finds the readings; a rate that is not a number finds them anew
+    // at every spectrum.
+    double readingsSampleRate = std::numeric_limits<double>::quiet_NaN();
     // The rows of each strip asked to be repainted since the last paint.
     std::array<juce::Range<int>, numStrips> askedRows{};
     // The areas of the current paint, each one column wider than its strips.

@@ -404,6 +404,28 @@ TEST (SpectrumAnalyzer, AtHalfTheRatePointsAboveTheHighestBinReadThatBin)
     EXPECT_GT (pointsAbove, 40);
 }
 
+TEST (SpectrumAnalyzer, AToneStaysAtItsFrequencyWhenTheRateChangesBetweenSpectra)
+{
+    // A host may prepare the plug-in again at another rate while the window stays open.
+    SteppedAnalyzer analyser;
+    const auto strongestPointAt = [&analyser] (double rate)
+    {
+        analyser.analyserSampleRate = rate;
+        settleToFloor (analyser);
+        showSteady (analyser, sine (1000.0, rate));
+        auto strongest = 0;
+        for (int i = 1; i < numPoints; ++i)
+            if (analyser.level (i) > analyser.level (strongest))
+                strongest = i;
+        return strongest;
+    };
+
+    const auto at44k = strongestPointAt (44100.0);
+    EXPECT_NEAR (at44k, nearestPoint (1000.0), 1);
+    EXPECT_EQ (strongestPointAt (96000.0), at44k);
+    EXPECT_EQ (strongestPointAt (44100.0), at44k);
+}
+
 //==============================================================================
 namespace
 {
