@@ -1,5 +1,6 @@
-// How the window system's repaint treats an opaque window: it paints over what the window's image
-// holds rather than clearing the pixels first, which an opaque component would only paint again.
+// How the window system's repaint treats an opaque window: a view embedded in a host's window paints
+// over what the window's image holds rather than clearing the pixels first, which it would only paint
+// again; a window on the desktop starts from clear.
 
 #include "X11Session.h"
 
@@ -27,24 +28,41 @@ public:
     int paints = 0;
 };
 
-TEST (OpaqueRepaint, PaintsOverTheWindowImageWithoutClearingItFirst)
+/** The pixel a repaint that paints nothing leaves behind, in a window on the desktop or in one
+    embedded in another program's window, as a host embeds a plug-in's view. */
+juce::Colour pixelLeftByAnEmptyRepaint (bool embedded)
 {
-    ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
+    juce::Component host;
+    host.setBounds (0, 0, 300, 300);
+    host.addToDesktop (0);
+    host.setVisible (true);
+
     FilledWindow window;
     window.setBounds (0, 0, 200, 200);
-    window.addToDesktop (0);
+    window.addToDesktop (0, embedded ? host.getWindowHandle() : nullptr);
     window.setVisible (true);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.isShowing() && window.paints > 0; }));
+    if (! pumpMessagesUntil ([&] { return window.isShowing() && window.paints > 0; }))
+        return {};
     pumpMessages (100);
-    ASSERT_EQ (X11Session::capture (window).getPixelAt (120, 120), window.colour);
+    if (X11Session::capture (window).getPixelAt (120, 120) != window.colour)
+        return {};
 
-    // A repaint that paints nothing shows what the image held: the colour of the earlier paint,
-    // where a cleared image would show black.
     window.paintsAnything = false;
     const auto paintsBefore = window.paints;
     window.repaint (100, 100, 50, 50);
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return window.paints > paintsBefore; }));
+    if (! pumpMessagesUntil ([&] { return window.paints > paintsBefore; }))
+        return {};
     pumpMessages (100);
-    EXPECT_EQ (X11Session::capture (window).getPixelAt (120, 120), window.colour);
+    return X11Session::capture (window).getPixelAt (120, 120);
+}
+
+TEST (OpaqueRepaint, AnEmbeddedViewPaintsOverTheWindowImageAndATopLevelWindowStartsFromClear)
+{
+    ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
+
+    // Embedded, the image keeps the earlier paint's colour: it was not cleared for nothing.
+    EXPECT_EQ (pixelLeftByAnEmptyRepaint (true), FilledWindow().colour);
+    // On the desktop it is cleared first, as an alert box with rounded corners needs.
+    EXPECT_EQ (pixelLeftByAnEmptyRepaint (false), juce::Colours::black);
 }
 } // namespace
