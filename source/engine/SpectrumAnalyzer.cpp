@@ -41,8 +41,8 @@ constexpr float lastPoint = (float) (SpectrumAnalyzer::numDisplayPoints - 1);
 // Beyond the curve itself: half the outline's width, its mitred joints (up to three widths) and the
 // anti-aliased pixel around it.
 constexpr float strokeReachPixels = 5.0f;
-// What one more rectangle in the repainted region costs, as an area: each is cleared, painted with the
-// curve around it and sent to the window on its own.
+// What one more rectangle in the repainted region costs, as an area: each is painted with the curve
+// around it and sent to the window on its own.
 constexpr juce::int64 rectanglePixelCost = 8000;
 const juce::PathStrokeType outlineStroke (1.0f);
 // Storage for the curve's two paths: a start, 510 quadratics (five values each) and a few lines.
