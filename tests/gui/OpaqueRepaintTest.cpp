@@ -10,6 +10,8 @@
 
 namespace
 {
+const juce::Colour fillColour { 0xffc02010 };
+
 /** Fills itself with one colour, or, once told to, breaks its promise and paints nothing. */
 class FilledWindow : public juce::Component
 {
@@ -20,10 +22,9 @@ public:
     {
         ++paints;
         if (paintsAnything)
-            g.fillAll (colour);
+            g.fillAll (fillColour);
     }
 
-    const juce::Colour colour { 0xffc02010 };
     bool paintsAnything = true;
     int paints = 0;
 };
@@ -44,7 +45,7 @@ juce::Colour pixelLeftByAnEmptyRepaint (bool embedded)
     if (! pumpMessagesUntil ([&] { return window.isShowing() && window.paints > 0; }))
         return {};
     pumpMessages (100);
-    if (X11Session::capture (window).getPixelAt (120, 120) != window.colour)
+    if (X11Session::capture (window).getPixelAt (120, 120) != fillColour)
         return {};
 
     window.paintsAnything = false;
@@ -61,7 +62,7 @@ TEST (OpaqueRepaint, AnEmbeddedViewPaintsOverTheWindowImageAndATopLevelWindowSta
     ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
 
     // Embedded, the image keeps the earlier paint's colour: it was not cleared for nothing.
-    EXPECT_EQ (pixelLeftByAnEmptyRepaint (true), FilledWindow().colour);
+    EXPECT_EQ (pixelLeftByAnEmptyRepaint (true), fillColour);
     // On the desktop it is cleared first, as an alert box with rounded corners needs.
     EXPECT_EQ (pixelLeftByAnEmptyRepaint (false), juce::Colours::black);
 }
