@@ -10,7 +10,12 @@ void StepWheelSlider::mouseWheelMove (const juce::MouseEvent& event, const juce:
 {
     // Horizontal movement dominates only when strictly larger; it is negated like a scroll to the left.
     const auto v = std::abs (wheel.deltaX) > std::abs (wheel.deltaY) ? -wheel.deltaX : wheel.deltaY;
-    const auto direction = v > 0.0f ? 1.0 : (v < 0.0f ? -1.0 : 0.0);
+    // No turn (or not a number) moves nothing. The framework's slider would take the rounding error of
+    // its value's round trip through the knob's position for a turn, and make it a whole step.
+    if (! (v > 0.0f || v < 0.0f))
+        return;
+
+    const auto direction = v > 0.0f ? 1.0 : -1.0;
 
     auto oneStep = wheel;
     oneStep.deltaX = 0.0f;

@@ -143,3 +143,61 @@ TEST (StepWheelSliderRange, EveryEventMovesOneStepAcrossTheWholeRangeOfTheSkewed
         }
     }
 }
+
+namespace
+{
+/** Counts what the host would be told: parameter values and change gestures. */
+struct HostNotices : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override { ++notices; }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++notices; }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++notices; }
+
+    int notices = 0;
+};
+} // namespace
+
+TEST (StepWheelSliderRange, AWheelEventWithoutATurnMovesNoKnobAtAnyValue)
+{
+    using namespace ParameterIds;
+    const auto notANumber = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& id : { bandEqFreqID (0), bandEqQualityID (0), masterVolume })
+    {
+        SCOPED_TRACE (id);
+        PluginProcessor processor;
+        StepWheelSlider knob;
+        setUpAsTheEditorDoes (knob);
+        const juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.parameters, id,
+                                                                               knob);
+        const auto range = processor.parameters.getParameter (id)->getNormalisableRange();
+        const auto steps = juce::roundToInt ((range.end - range.start) / range.interval);
+        auto eventTime = juce::Time::getCurrentTime();
+        HostNotices host;
+        processor.addListener (&host);
+
+        int moved = 0;
+        juce::String firstMove;
+        for (int step = 0; step <= steps; ++step)
+        {
+            ProcessorHelpers::setPlain (processor, id, range.start + (float) step * range.interval);
+            const auto before = ProcessorHelpers::plain (processor, id);
+            host.notices = 0;
+
+            for (const auto& still : { wheel (0.0f, 0.0f), wheel (0.0f, -0.0f, true), wheel (notANumber, 0.0f),
+                                       wheel (0.0f, notANumber) })
+                turnKnob (knob, eventTime, still);
+
+            if (ProcessorHelpers::plain (processor, id) != before || host.notices != 0)
+            {
+                if (moved == 0)
+                    firstMove = juce::String (before);
+                ++moved;
+            }
+        }
+        processor.removeListener (&host);
+
+        EXPECT_EQ (moved, 0) << "first at " << firstMove;
+    }
+}
