@@ -2,9 +2,14 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-/** The framework's slider attachment, safe to make or destroy while the user holds the knob: the
-    host is never left in a change gesture. Made during a drag it begins the gesture that the release
-    ends; destroyed during one it ends the gesture itself. Message thread. */
+#include <memory>
+
+/** The framework's slider attachment, safe to make or destroy while the user holds the knob. A drag
+    never outlives the binding it began under: destroyed while the knob is held, the attachment ends
+    the knob's drag, so the host hears the end of the gesture and the rest of the drag moves nothing
+    until the next press (the framework's slider would go on from the value it had at the press and
+    write it into whatever parameter the knob is bound to next); made while the knob is held, it ends
+    the drag before it binds. Message thread. */
 class KnobAttachment
 {
 public:
@@ -13,11 +18,8 @@ public:
     ~KnobAttachment();
 
 private:
-    bool isHeld() const;
-
     juce::Slider& knob;
-    juce::RangedAudioParameter* parameter;
-    juce::AudioProcessorValueTreeState::SliderAttachment attachment;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KnobAttachment)
 };

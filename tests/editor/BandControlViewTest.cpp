@@ -203,6 +203,12 @@ void giveBandsDistinctValues (HostProbe& probe)
     }
 }
 
+/** The IDs of the parameters changed since the snapshot, joined into text a failure message can show. */
+juce::String changedSince (const std::map<juce::String, float>& snapshot, PluginProcessor& processor)
+{
+    return changedParameters (snapshot, parameterSnapshot (processor)).joinIntoString (", ");
+}
+
 /** What a user does to one control, and the parameter of the shown band it must move. */
 struct UserAction
 {
@@ -365,27 +371,122 @@ TEST (BandControlView, HostChangeOfTheShownAlgorithmWhileAPanelKnobIsHeldEndsIts
         << HostProbe::describe (fixture.probe.events());
 }
 
-TEST (BandControlView, BandChangeWhileAStripKnobIsHeldEndsTheOldGestureAndTheReleaseTheNew)
+TEST (BandControlView, BandChangeUnderAHeldStripKnobEndsItsDragAndWritesNothingOfTheOldBand)
 {
     for (const auto& stripKnob : stripKnobs)
     {
         SCOPED_TRACE (stripKnob.caption);
         StripFixture fixture;
         auto& strip = fixture.strip;
+        const auto heldID = stripKnob.idFor (0);
+        const auto shownID = stripKnob.idFor (3);
+        auto* shownParameter = fixture.processor.parameters.getParameter (shownID);
+        if (juce::String (stripKnob.caption) == "INPUT")
+        {
+            // As reproduced: band 1's 30 dB came out as 30.1 dB in band 4 after one pixel.
+            fixture.probe.hostSets (heldID, 30.0f);
+            fixture.probe.hostSets (shownID, 2.0f);
+        }
+        else
+        {
+            fixture.probe.hostSetsNormalised (*fixture.processor.parameters.getParameter (heldID), 0.9f);
+            fixture.probe.hostSetsNormalised (*shownParameter, 0.2f);
+        }
         strip.setBand (0);
         drainMessages();
 
         auto* knob = knobCaptioned (strip, stripKnob.caption);
         ASSERT_NE (knob, nullptr);
         pressAndHold (*knob);
+        dragHeld (*knob, 0.0f, -1.0f);
+        ASSERT_EQ (unbalancedGestures (fixture.probe.events()), heldID + " left in a gesture");
 
         // As a restored "selectedBand" reaches the strip while the user still holds the knob.
         strip.setBand (3);
         drainMessages();
-        EXPECT_EQ (unbalancedGestures (fixture.probe.events()), stripKnob.idFor (3) + " left in a gesture")
+        EXPECT_EQ (unbalancedGestures (fixture.probe.events()), juce::String())
+            << "the change ends the drag: " << HostProbe::describe (fixture.probe.events());
+
+        const auto afterChange = parameterSnapshot (fixture.processor);
+        const auto shownValue = plainValue (fixture.processor, shownID);
+        dragHeld (*knob, 0.0f, -2.0f);
+        dragHeld (*knob, 3.0f, -12.0f);
+        release (*knob);
+        drainMessages();
+        EXPECT_EQ (changedSince (afterChange, fixture.processor), juce::String())
+            << "the rest of the drag moves nothing";
+        EXPECT_EQ (plainValue (fixture.processor, shownID), shownValue);
+        EXPECT_FLOAT_EQ ((float) knob->getValue(), shownValue) << "the knob shows the new band";
+        EXPECT_EQ (unbalancedGestures (fixture.probe.events()), juce::String())
             << HostProbe::describe (fixture.probe.events());
 
+        // The next press drags from the new band's own value.
+        fixture.probe.clear();
+        pressAndHold (*knob);
+        dragHeld (*knob, 0.0f, -5.0f);
         release (*knob);
+        const auto moved = shownParameter->getValue() - shownParameter->convertTo0to1 (shownValue);
+        EXPECT_GT (moved, 0.0f);
+        EXPECT_LT (moved, 0.1f) << "five pixels move a small part of the travel";
+        EXPECT_EQ (changedSince (afterChange, fixture.processor), shownID);
+        EXPECT_EQ (unbalancedGestures (fixture.probe.events()), juce::String())
+            << HostProbe::describe (fixture.probe.events());
+    }
+}
+
+TEST (BandControlView, PanelRebuiltUnderAHeldKnobTakesNoValueFromTheRestOfTheDrag)
+{
+    const struct
+    {
+        const char* description;
+        std::function<void (StripFixture&)> rebuild;
+        const char* captionUnderPointer; // in the new panel, where TARGET was
+        juce::String idUnderPointer;
+    } rebuilds[] = {
+        { "the host changes the shown band's algorithm",
+          [] (StripFixture& f) { f.probe.hostSets (bandAlgoID (2), 2.0f); }, "EFFECT", bandEffectID (2) },
+        { "another band is shown", [] (StripFixture& f) { f.strip.setBand (4); }, "TARGET",
+          bandTargetID (4) },
+    };
+
+    for (const auto& rebuild : rebuilds)
+    {
+        SCOPED_TRACE (rebuild.description);
+        StripFixture fixture;
+        auto& strip = fixture.strip;
+        giveBandsDistinctValues (fixture.probe);
+        fixture.probe.hostSets (bandAlgoID (2), 1.0f);
+        fixture.probe.hostSets (bandTargetID (2), -30.0f);
+        strip.setBand (2);
+        drainMessages();
+
+        auto* target = knobCaptioned (strip, "TARGET");
+        ASSERT_NE (target, nullptr);
+        const auto pointer = strip.getLocalPoint (target, target->getLocalBounds().getCentre());
+        pressAndHold (*target);
+        dragHeld (*target, 0.0f, -1.0f);
+        ASSERT_EQ (unbalancedGestures (fixture.probe.events()), bandTargetID (2) + " left in a gesture");
+
+        rebuild.rebuild (fixture);
+        drainMessages();
+        EXPECT_EQ (unbalancedGestures (fixture.probe.events()), juce::String())
+            << HostProbe::describe (fixture.probe.events());
+
+        // The framework sends the rest of the drag to the knob that was pressed; should it reach the
+        // knob that the new panel has under the pointer, that knob must not move either.
+        const auto afterRebuild = parameterSnapshot (fixture.processor);
+        strip.setVisible (true); // components find what is under a point only when shown
+        auto* underPointer = dynamic_cast<juce::Slider*> (strip.getComponentAt (pointer));
+        ASSERT_NE (underPointer, nullptr);
+        ASSERT_EQ (underPointer, knobCaptioned (strip, rebuild.captionUnderPointer));
+        dragHeld (*underPointer, 0.0f, -2.0f);
+        dragHeld (*underPointer, 3.0f, -12.0f);
+        release (*underPointer);
+        drainMessages();
+
+        EXPECT_EQ (changedSince (afterRebuild, fixture.processor), juce::String());
+        EXPECT_FLOAT_EQ ((float) underPointer->getValue(),
+                         plainValue (fixture.processor, rebuild.idUnderPointer));
         EXPECT_EQ (unbalancedGestures (fixture.probe.events()), juce::String())
             << HostProbe::describe (fixture.probe.events());
     }

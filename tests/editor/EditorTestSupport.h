@@ -211,6 +211,14 @@ inline void release (juce::Slider& knob)
     knob.mouseUp (knobPressEvent (knob, {}));
 }
 
+/** The left button, pressed at the middle of the knob and still held, has moved by (dx, dy) pixels
+    from there: the drag event the framework sends the knob. */
+inline void dragHeld (juce::Slider& knob, float dx, float dy)
+{
+    const auto press = knobPressEvent (knob, juce::ModifierKeys::leftButtonModifier);
+    knob.mouseDrag (press.withNewPosition (press.position + juce::Point<float> (dx, dy)));
+}
+
 /** The parameters for which the host heard more gesture begins than ends, and any end heard before
     its begin; empty when every gesture was ended. */
 inline juce::String unbalancedGestures (const std::vector<HostProbe::Event>& events)
