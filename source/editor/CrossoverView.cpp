@@ -229,6 +229,10 @@ void CrossoverView::paint (juce::Graphics& g)
     const auto look = lookOf (shown, numCrossovers, selectedBand);
     if (look != preparedLook)
         prepareDrawing (look);
+    // What this paint covers shows another look than the timer believes is on screen. One pixel wider
+    // all round: the clip's bounds come rounded to points from a display's fractional scale.
+    if (look != shownLook)
+        staleArea = staleArea.getUnion (g.getClipBounds().expanded (1).getIntersection (getLocalBounds()));
 
     if (hovering && ! dragging && numCrossovers < maxCrossovers &&
         findCrossoverNear (hoverX, grabDistance) < 0)
@@ -266,7 +270,18 @@ void CrossoverView::repaintIfLookChanged()
     if (look != shownLook)
     {
         shownLook = look;
+        staleArea = {};
         repaint();
+        return;
+    }
+
+    // The look is back to the one asked for, but paints in between (of the strips the analyser
+    // repainted) drew another there: a change and its undoing within one period. Only those parts;
+    // a paint that draws another look again marks them again.
+    if (! staleArea.isEmpty())
+    {
+        repaint (staleArea);
+        staleArea = {};
     }
 }
 

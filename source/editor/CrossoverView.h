@@ -64,8 +64,8 @@ private:
         bool operator!= (const Look& other) const { return tie() != other.tie(); }
     };
 
-    /** Looks at the parameters every period and repaints when automation, a preset or a restored state
-        changed what the lane shows. */
+    /** Looks at the parameters every period and repaints where automation, a preset or a restored state
+        changed what the lane shows, or where a paint in between drew another look. */
     class TimerImpl : public juce::Timer
     {
     public:
@@ -91,6 +91,8 @@ private:
     void refreshCrossoversFromParameters();
     /** The look a paint would draw now, with these crossovers and the stored band. */
     Look lookOf (const Crossovers& active, int count, int band) const;
+    /** At each tick: repaints the lane whole when its look differs from the look it last asked for, else
+        the parts that paints since drew with another look. */
     void repaintIfLookChanged();
     /** Builds the lines, labels and handle of a new look, so frames that repeat it build nothing. */
     void prepareDrawing (const Look& look);
@@ -120,6 +122,10 @@ private:
     int editingIndex = -1;
     // The look the timer last had repainted whole; the look the pieces below were built for.
     std::optional<Look> shownLook, preparedLook;
+    // Where paints since the timer last asked for a repaint drew a look other than shownLook: the
+    // repaints of other components paint the lane's part over them with the look of that moment, and
+    // the look may be back to shownLook by the next tick.
+    juce::Rectangle<int> staleArea;
     const juce::Font crossoverLabelFont;
     std::array<juce::Path, ParameterIds::numCrossovers> linePaths;
     std::array<juce::String, ParameterIds::numCrossovers> labelTexts;

@@ -210,6 +210,23 @@ public:
         EXPECT_TRUE (pumpMessagesUntil ([&] { return recorder->region.containsRectangle (lane); }));
     }
 
+    /** Runs the window's timers until the lane has looked at the parameters at least once more: a timer
+        started now with a longer period than the lane's fires only after the lane's next tick. */
+    void letTheLaneTick()
+    {
+        struct Probe : juce::Timer
+        {
+            void timerCallback() override
+            {
+                fired = true;
+                stopTimer();
+            }
+            bool fired = false;
+        } probe;
+        probe.startTimer (100);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return probe.fired; }));
+    }
+
     /** Paints what was asked for onto the screen, as the window system does, until nothing is asked for:
         a paint may ask for more (the lane reports a band it had to bring into range). */
     void repaintAsked()
@@ -255,6 +272,34 @@ public:
         return image;
     }
 
+    /** How the screen differs from the plain drawing in an area of the window given in points; the
+        worst pixel in the screen's own pixels. */
+    struct Difference
+    {
+        int worst = 0;
+        juce::Point<int> where; // of the worst pixel
+        int pixels = 0;         // beyond the tolerance
+    };
+
+    Difference differenceIn (juce::Rectangle<int> pointArea, const juce::Image& want) const
+    {
+        const juce::Rectangle<int> area (physical (pointArea.getX()), physical (pointArea.getY()),
+                                         physical (pointArea.getWidth()), physical (pointArea.getHeight()));
+        Difference difference;
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+            {
+                const auto d = colourDistance (screen.getPixelAt (x, y), want.getPixelAt (x, y));
+                difference.pixels += d > tolerance ? 1 : 0;
+                if (d > difference.worst)
+                {
+                    difference.worst = d;
+                    difference.where = { x, y };
+                }
+            }
+        return difference;
+    }
+
     /** The largest difference between the screen and the plain drawing in each of the window's areas. */
     void expectScreenMatches (const char* step)
     {
@@ -268,18 +313,10 @@ public:
 
         for (const auto& [name, pointArea] : areas)
         {
-            const juce::Rectangle<int> area (physical (pointArea.getX()), physical (pointArea.getY()),
-                                             physical (pointArea.getWidth()), physical (pointArea.getHeight()));
-            auto worst = 0;
-            juce::Point<int> where;
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    if (const auto d = colourDistance (screen.getPixelAt (x, y), want.getPixelAt (x, y)); d > worst)
-                    {
-                        worst = d;
-                        where = { x, y };
-                    }
-            EXPECT_LE (worst, tolerance) << step << ": " << name << " differs most at " << where.toString();
+            const auto difference = differenceIn (pointArea, want);
+            EXPECT_LE (difference.worst, tolerance)
+                << step << ": " << name << " differs most at " << difference.where.toString() << ", "
+                << difference.pixels << " pixels beyond the tolerance";
         }
     }
 
@@ -384,6 +421,30 @@ TEST_P (ScaledWindowPixels, EveryUpdateLeavesThePixelsOfThePlainDrawing)
               t.editor->setSize (1000, 600);
               t.showAudio (2000.0, 0.3f);
           } },
+        { "automation sets a crossover to 1000 Hz",
+          [&] (WindowPixels& t)
+          {
+              hostSets (t, ParameterIds::crossoverFreqID (1), 1000.0f);
+              t.letTheLaneLook();
+          } },
+        { "automation moves the crossover and back between two ticks, spectra in between",
+          [&] (WindowPixels& t)
+          {
+              // No message runs until the undo, so the lane's timer cannot look in between.
+              hostSets (t, ParameterIds::crossoverFreqID (1), 1300.0f);
+              // The analyser's strips repaint the lane's part over them, with the crossover at 1300 Hz.
+              t.showAudio (1300.0, 0.7f);
+              t.repaintAsked();
+              t.showAudio (700.0, 0.5f);
+              t.repaintAsked();
+              hostSets (t, ParameterIds::crossoverFreqID (1), 1000.0f);
+
+              // The case at work: the strips show the moved crossover until the lane repaints them.
+              const auto ghost = t.differenceIn (t.editor->analyserArea, t.expected());
+              EXPECT_GT (ghost.pixels, 0) << "the analyser's strips drew no moved crossover";
+
+              t.letTheLaneTick();
+          } },
     };
 
     expectScreenMatches ("opened");
@@ -391,6 +452,29 @@ TEST_P (ScaledWindowPixels, EveryUpdateLeavesThePixelsOfThePlainDrawing)
     {
         step.update (*this);
         expectScreenMatches (step.name);
+    }
+}
+
+TEST_F (WindowPixels, AtRestTheLaneAsksForNoRepaintAfterTheAnalysersStrips)
+{
+    ProcessorHelpers::setPlain (processor, ParameterIds::crossoverFreqID (0), 300.0f);
+    ProcessorHelpers::setPlain (processor, ParameterIds::crossoverFreqID (1), 3000.0f);
+    processor.setStateProperty (ParameterIds::selectedBand, 1);
+    movePointerTo (600.5f);
+    letTheLaneLook();
+    repaintAsked();
+    letTheLaneTick();
+    repaintAsked();
+
+    // The strips paint the lane's part over them with the look it asked for: nothing of it is stale.
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        showAudio (200.0 * (frame + 1), 0.5f);
+        EXPECT_TRUE (recorder->region.intersectsRectangle (editor->analyserArea)) << "frame " << frame;
+        repaintAsked();
+        letTheLaneTick();
+        EXPECT_FALSE (recorder->region.intersectsRectangle (editor->analyserArea)) << "frame " << frame;
+        repaintAsked();
     }
 }
 
