@@ -20,7 +20,8 @@ corpus=$(mktemp -d)
 trap 'rm -rf "$corpus"' EXIT
 mkdir -p "$artifacts"
 
-# New inputs go to the scratch corpus; the generated seeds stay as they were built.
+# New inputs go to the scratch corpus; the generated seeds and the inputs that once crashed the restore
+# (tests/fuzz/regressions) stay as they are.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 "$fuzz_build/StateRestoreFuzzer" \
@@ -31,4 +32,4 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     -dict="$root/tests/fuzz/state.dict" \
     -artifact_prefix="$artifacts/" \
     -print_final_stats=1 \
-    "$corpus" "$fuzz_build/seeds"
+    "$corpus" "$fuzz_build/seeds" "$root/tests/fuzz/regressions"

@@ -365,6 +365,58 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
     EXPECT_EQ (processor.parameters.state.getChildWithName ("Empty").getNumProperties(), 0);
 }
 
+TEST (StateIOTest, CharacterReferencesCutOffByTheEndOfTheTextAreIgnored)
+{
+    const juce::String changes = param ("band_input_1", "30.0");
+    const auto prefix = xmlDeclaration + " <Parameters>" + changes;
+
+    // A valid state whose length field ends its text inside a reference, as a damaged blob can.
+    PluginProcessor other;
+    auto text = blobText (saveState (other));
+    text = text.replace ("<PARAM id=\"bypass\"", "<PA&#x0;RAM id=\"bypass\"");
+    auto cutByLength = makeBlob (text);
+    writeUInt32 (cutByLength, 4, (juce::uint32) text.indexOf ("&#x0;") + 4);
+
+    const std::vector<NamedBlob> cases {
+        { "length field cuts the text after a digit", cutByLength },
+        { "reference without digits at the end", makeBlob (prefix + "&#x") },
+        { "reference with a digit at the end", makeBlob (prefix + "&#x0") },
+        { "reference at the end of an attribute", makeBlob (xmlDeclaration + " <Parameters preset_id=\"&#x4") },
+        // An unknown name is taken as the text of the entity, which the reader parses on its own.
+        { "reference at the end of an entity's text", makeBlob (prefix + "&<a>&#x;</Parameters>") },
+    };
+
+    expectIgnored (cases);
+
+    // References that end where they should restore as before, in attributes and between elements.
+    PluginProcessor processor;
+    restore (processor, makeStateBlob ("preset_id=\"Glue &#x26; Crunch &#X41;&#38;\"",
+                                       changes + "&#x3c;&#x41;" + param ("band_input_2", "12.0")));
+    EXPECT_EQ (processor.presetManager.getPresetName(), "Glue & Crunch A&");
+    EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
+    EXPECT_EQ (plainValue (processor, "band_input_2"), 12.0f);
+}
+
+TEST (StateIOTest, InputsThatOnceCrashedTheRestoreLeaveAStateThatSavesAndRestores)
+{
+    const auto inputs = juce::File (ZELMORTIX_STATE_REGRESSIONS).findChildFiles (juce::File::findFiles, false);
+    ASSERT_FALSE (inputs.isEmpty());
+
+    for (const auto& input : inputs)
+    {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (input.loadFileAsData (blob)) << input.getFileName();
+
+        PluginProcessor processor;
+        restore (processor, blob);
+        const auto saved = saveState (processor);
+
+        PluginProcessor again;
+        restore (again, saved);
+        EXPECT_EQ (saveState (again), saved) << input.getFileName();
+    }
+}
+
 TEST (StateIOTest, LengthFieldBeyondTheDataIsTolerated)
 {
     PluginProcessor other;

@@ -127,6 +127,12 @@ int main (int argc, char** argv)
     seeds.write ("huge-exponents", wrap (text.replace ("value=\"1.0\"", "value=\"1e99999999999\"")
                                              .replace ("value=\"0.0\"", "value=\"-1e-99999999999\"")));
 
+    // Character references that the end of the text cuts off: by the length field, and in an entity's text.
+    const auto withReference = text.replace ("<PARAM id=\"bypass\"", "<PA&#x0;RAM id=\"bypass\"");
+    seeds.write ("reference-cut-by-length",
+                 withLengthField (wrap (withReference), (juce::uint32) withReference.indexOf ("&#x0;") + 4));
+    seeds.write ("reference-in-entity-text", wrap (text.replace ("</Parameters>", "&<a>&#x;</Parameters>")));
+
     for (auto size : { headerSize, headerSize + 1, 47, firstChild + headerSize, (int) changed.getSize() / 2,
                        (int) changed.getSize() - 1 })
         seeds.write ("truncated-" + juce::String (size),
