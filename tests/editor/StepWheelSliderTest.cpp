@@ -106,6 +106,27 @@ TEST_F (StepWheelSliderTest, TenEventsAreTenSteps)
     EXPECT_NEAR (masterDb(), -5.0f, 1.0e-4f);
 }
 
+namespace
+{
+/** A knob set up and bound to one parameter as the editor does it, with that parameter's range. */
+struct BoundKnob
+{
+    explicit BoundKnob (const juce::String& id)
+        : attachment (processor.parameters, id, knob),
+          range (processor.parameters.getParameter (id)->getNormalisableRange()),
+          steps (juce::roundToInt ((range.end - range.start) / range.interval))
+    {
+        setUpAsTheEditorDoes (knob);
+    }
+
+    PluginProcessor processor;
+    StepWheelSlider knob;
+    const juce::AudioProcessorValueTreeState::SliderAttachment attachment;
+    const juce::NormalisableRange<float> range;
+    const int steps;
+};
+} // namespace
+
 TEST (StepWheelSliderRange, EveryEventMovesOneStepAcrossTheWholeRangeOfTheSkewedAndLinearKnobs)
 {
     using namespace ParameterIds;
@@ -113,13 +134,9 @@ TEST (StepWheelSliderRange, EveryEventMovesOneStepAcrossTheWholeRangeOfTheSkewed
     for (const auto& id : { bandEqFreqID (0), bandEqQualityID (0), bandAsymmetryID (0), bandMixID (0) })
     {
         SCOPED_TRACE (id);
-        PluginProcessor processor;
-        StepWheelSlider knob;
-        setUpAsTheEditorDoes (knob);
-        const juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.parameters, id,
-                                                                               knob);
-        const auto range = processor.parameters.getParameter (id)->getNormalisableRange();
-        const auto steps = juce::roundToInt ((range.end - range.start) / range.interval);
+        BoundKnob bound (id);
+        auto& processor = bound.processor;
+        const auto& range = bound.range;
         auto eventTime = juce::Time::getCurrentTime();
 
         ProcessorHelpers::setPlain (processor, id, range.start);
@@ -128,11 +145,11 @@ TEST (StepWheelSliderRange, EveryEventMovesOneStepAcrossTheWholeRangeOfTheSkewed
             SCOPED_TRACE (direction > 0.0f ? "upwards" : "downwards");
             juce::String firstFault;
             // One event more than there are steps: the last one finds the knob at the end.
-            for (int event = 0; event <= steps && firstFault.isEmpty(); ++event)
+            for (int event = 0; event <= bound.steps && firstFault.isEmpty(); ++event)
             {
                 const auto before = ProcessorHelpers::plain (processor, id);
-                turnKnob (knob, eventTime, wheel (0.0f, 0.5f * direction));
-                const auto expected = event == steps ? before : before + direction * range.interval;
+                turnKnob (bound.knob, eventTime, wheel (0.0f, 0.5f * direction));
+                const auto expected = event == bound.steps ? before : before + direction * range.interval;
                 if (const auto after = ProcessorHelpers::plain (processor, id);
                     std::abs (after - expected) > 0.01f * range.interval)
                     firstFault = "from " + juce::String (before) + " to " + juce::String (after);
@@ -166,20 +183,16 @@ TEST (StepWheelSliderRange, AWheelEventWithoutATurnMovesNoKnobAtAnyValue)
     for (const auto& id : { bandEqFreqID (0), bandEqQualityID (0), masterVolume })
     {
         SCOPED_TRACE (id);
-        PluginProcessor processor;
-        StepWheelSlider knob;
-        setUpAsTheEditorDoes (knob);
-        const juce::AudioProcessorValueTreeState::SliderAttachment attachment (processor.parameters, id,
-                                                                               knob);
-        const auto range = processor.parameters.getParameter (id)->getNormalisableRange();
-        const auto steps = juce::roundToInt ((range.end - range.start) / range.interval);
+        BoundKnob bound (id);
+        auto& processor = bound.processor;
+        const auto& range = bound.range;
         auto eventTime = juce::Time::getCurrentTime();
         HostNotices host;
         processor.addListener (&host);
 
         int moved = 0;
         juce::String firstMove;
-        for (int step = 0; step <= steps; ++step)
+        for (int step = 0; step <= bound.steps; ++step)
         {
             ProcessorHelpers::setPlain (processor, id, range.start + (float) step * range.interval);
             const auto before = ProcessorHelpers::plain (processor, id);
@@ -187,7 +200,7 @@ TEST (StepWheelSliderRange, AWheelEventWithoutATurnMovesNoKnobAtAnyValue)
 
             for (const auto& still : { wheel (0.0f, 0.0f), wheel (0.0f, -0.0f, true), wheel (notANumber, 0.0f),
                                        wheel (0.0f, notANumber) })
-                turnKnob (knob, eventTime, still);
+                turnKnob (bound.knob, eventTime, still);
 
             if (ProcessorHelpers::plain (processor, id) != before || host.notices != 0)
             {
