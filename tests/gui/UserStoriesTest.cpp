@@ -196,6 +196,45 @@ TEST_F (UserStoriesTest, ClickBetweenTwoCrossoversSelectsThatBandAndTheInputKnob
     EXPECT_EQ (changedBetween (before, allValues()), juce::StringArray ("Band 2 Input"));
 }
 
+TEST_F (UserStoriesTest, AHeldKnobWhoseBandGoesWithARemovedCrossoverWritesNothingIntoTheBandShownNext)
+{
+    doubleClick (laneAt (200.0));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
+    doubleClick (laneAt (2000.0));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 2; }));
+    click (laneAt (5000.0));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return savedAttribute ("selectedBand") == "2"; }));
+
+    auto hostSets = [this] (const juce::String& id, const juce::String& text)
+    {
+        auto& p = parameter (id);
+        p.setValueNotifyingHost (p.getValueForText (text));
+    };
+    hostSets ("band_input_2", "2");
+    hostSets ("band_input_3", "30");
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return shown ("band_input_3") == 30.0; }));
+
+    // The user holds the third band's INPUT and moves it...
+    const auto knob = inStrip (inputKnobInStrip).getCentre();
+    WindowUser::moveTo (knob);
+    WindowUser::press (1);
+    WindowUser::moveTo (knob - juce::Point<int> (0, 3));
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return shown ("band_input_3") > 30.0; }));
+
+    // ...while automation takes the upper crossover away, and with it the band: the second is shown.
+    for (int i = 1; i <= 5; ++i)
+        if (const auto id = "crossover_freq_" + juce::String (i); withinRatio (shown (id), 2000.0, 1.1))
+            hostSets (id, "22000");
+    ASSERT_TRUE (pumpMessagesUntil ([this] { return savedAttribute ("selectedBand") == "1"; }))
+        << savedAttribute ("selectedBand");
+
+    WindowUser::moveTo (knob - juce::Point<int> (0, 5));
+    WindowUser::moveTo (knob - juce::Point<int> (0, 8));
+    WindowUser::release (1);
+    PluginLoader::pumpMessages (200);
+    EXPECT_EQ (shown ("band_input_2"), 2.0);
+}
+
 TEST_F (UserStoriesTest, ChoosingTubeSetsTheShownBandsAlgorithm)
 {
     doubleClick (laneAt (1000.0));
