@@ -142,6 +142,14 @@ protected:
     /** A point on that frequency's column, halfway down the lane (clear of the add handle at its top). */
     juce::Point<int> laneAt (double hz) const { return { laneXFor (hz), lane().getCentreY() }; }
 
+    /** Double-clicks the lane at that frequency; true once the host sees one crossover more. */
+    bool addCrossoverAt (double hz)
+    {
+        const auto count = crossovers().size();
+        doubleClick (laneAt (hz));
+        return pumpMessagesUntil ([this, count] { return crossovers().size() == count + 1; });
+    }
+
     juce::Rectangle<int> inStrip (juce::Rectangle<int> area) const
     {
         return area + stripOrigin (window->getHeight());
@@ -178,10 +186,8 @@ TEST_F (UserStoriesTest, DoubleClickAddsACrossoverUnderThePointerDraggingMovesIt
 
 TEST_F (UserStoriesTest, ClickBetweenTwoCrossoversSelectsThatBandAndTheInputKnobRaisesOnlyItsGain)
 {
-    doubleClick (laneAt (200.0));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
-    doubleClick (laneAt (2000.0));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 2; }));
+    ASSERT_TRUE (addCrossoverAt (200.0));
+    ASSERT_TRUE (addCrossoverAt (2000.0));
 
     click (laneAt (630.0));
     EXPECT_TRUE (pumpMessagesUntil ([this] { return savedAttribute ("selectedBand") == "1"; }))
@@ -198,10 +204,8 @@ TEST_F (UserStoriesTest, ClickBetweenTwoCrossoversSelectsThatBandAndTheInputKnob
 
 TEST_F (UserStoriesTest, AHeldKnobWhoseBandGoesWithARemovedCrossoverWritesNothingIntoTheBandShownNext)
 {
-    doubleClick (laneAt (200.0));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
-    doubleClick (laneAt (2000.0));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 2; }));
+    ASSERT_TRUE (addCrossoverAt (200.0));
+    ASSERT_TRUE (addCrossoverAt (2000.0));
     click (laneAt (5000.0));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return savedAttribute ("selectedBand") == "2"; }));
 
@@ -237,8 +241,7 @@ TEST_F (UserStoriesTest, AHeldKnobWhoseBandGoesWithARemovedCrossoverWritesNothin
 
 TEST_F (UserStoriesTest, ChoosingTubeSetsTheShownBandsAlgorithm)
 {
-    doubleClick (laneAt (1000.0));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
+    ASSERT_TRUE (addCrossoverAt (1000.0));
     click (laneAt (5000.0));
     ASSERT_TRUE (pumpMessagesUntil ([this] { return savedAttribute ("selectedBand") == "1"; }));
     const auto before = allValues();
@@ -332,7 +335,6 @@ TEST_F (UserStoriesTest, CornerResizerEnlargesTheWindowTheStateCarriesTheSizeAnd
 
     // The lane follows the new width: a frequency is still found where the wider axis puts it.
     ASSERT_TRUE (pumpMessagesUntil ([this] { return showsTheEditor(); }));
-    doubleClick (laneAt (8000.0));
-    ASSERT_TRUE (pumpMessagesUntil ([this] { return crossovers().size() == 1; }));
+    ASSERT_TRUE (addCrossoverAt (8000.0));
     EXPECT_TRUE (withinRatio (crossovers()[0], 8000.0, onePixelRatio())) << crossovers()[0];
 }
