@@ -11,11 +11,14 @@ set(juce_patched_root "${CMAKE_CURRENT_BINARY_DIR}/juce-patched")
 # The files a patch may change: each with the module target whose translation unit includes it.
 set(juce_patchable_files
     juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
+    juce_core/memory/juce_MemoryBlock.cpp
     juce_core/xml/juce_XmlDocument.cpp
     juce_gui_basics/windows/juce_ComponentPeer.cpp
     juce_gui_basics/native/juce_linux_Windowing.cpp)
 set(juce_unit_of_juce_audio_plugin_client/VST3/juce_VST3_Wrapper.cpp
     juce_audio_plugin_client_VST3 juce_audio_plugin_client/juce_audio_plugin_client_VST3.cpp)
+set(juce_unit_of_juce_core/memory/juce_MemoryBlock.cpp
+    juce_core juce_core/juce_core.cpp)
 set(juce_unit_of_juce_core/xml/juce_XmlDocument.cpp
     juce_core juce_core/juce_core.cpp)
 set(juce_unit_of_juce_gui_basics/windows/juce_ComponentPeer.cpp

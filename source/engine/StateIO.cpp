@@ -1,5 +1,7 @@
+#include "ParameterIds.h"
 #include "PluginProcessor.h"
 #include "StateBlobGuard.h"
+#include "StateLimits.h"
 
 #include <cmath>
 #include <limits>
@@ -20,9 +22,51 @@ juce::String parameterIdOf (const juce::ValueTree& child)
     return child.getProperty (idProperty).toString();
 }
 
+/** An element's attributes, in the framework's XML and in its tree, are a list that every lookup and
+    every insertion by name walks from the start, so what is done with them costs their count squared
+    (a root with a hundred thousand of them took seconds to restore and half a minute to save). States
+    carry a handful. */
+constexpr int maxAttributesPerElement = 64;
+
+/** The element's attributes as the next save writes them: with any of the given names it lacks. */
+int attributesAsSaved (const juce::XmlElement& element, std::initializer_list<juce::StringRef> addedBySave)
+{
+    auto count = element.getNumAttributes();
+    for (auto name : addedBySave)
+        if (! element.hasAttribute (name))
+            ++count;
+    return count;
+}
+
+bool descendantsHaveBoundedAttributes (const juce::XmlElement& element)
+{
+    // The reader bounds how deep this goes.
+    for (auto* child : element.getChildIterator())
+        if (child->getNumAttributes() > maxAttributesPerElement || ! descendantsHaveBoundedAttributes (*child))
+            return false;
+    return true;
+}
+
+/** Counted as the save writes them (the root gets the preset name and the editor size, each child a
+    value), so that whatever restores saves a state that restores again. */
+bool attributeCountsAreBounded (const juce::XmlElement& root)
+{
+    if (attributesAsSaved (root, { ParameterIds::presetId, editorWidthProperty, editorHeightProperty })
+        > maxAttributesPerElement)
+        return false;
+
+    for (auto* child : root.getChildIterator())
+        if (attributesAsSaved (*child, { valueProperty }) > maxAttributesPerElement
+            || ! descendantsHaveBoundedAttributes (*child))
+            return false;
+
+    return true;
+}
+
 /** XML allows an attribute only once per element, but the framework's reader keeps repeats: reads see
     the first and the writer keeps the last, so a restored value would change at the next save. Only
-    the first one counts, as for every other reader. */
+    the first one counts, as for every other reader. The reader lets an element carry only a few
+    attributes, so searching them by name stays linear in the tree. */
 void dropRepeatedProperties (juce::ValueTree& tree)
 {
     juce::NamedValueSet firstOnes;
@@ -165,12 +209,12 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (! StateBlobGuard::isSafeToParse (data, sizeInBytes))
+    if (sizeInBytes > StateLimits::maxStateBytes || ! StateBlobGuard::isSafeToParse (data, sizeInBytes))
         return;
 
     const auto xml = getXmlFromBinary (data, sizeInBytes);
     // The fixed name, not the tree's current type: a restore on another thread may be replacing the tree.
-    if (xml == nullptr || ! xml->hasTagName (stateType))
+    if (xml == nullptr || ! xml->hasTagName (stateType) || ! attributeCountsAreBounded (*xml))
         return;
 
     editorWidth = xml->getIntAttribute (editorWidthProperty, editorWidth);

@@ -3,8 +3,7 @@
 #include "PresetFolders.h"
 
 #include "engine/ParameterIds.h"
-
-#include <limits>
+#include "engine/StateLimits.h"
 
 namespace
 {
@@ -163,14 +162,23 @@ void Preset::loadPreset (int index)
         return;
 
     const auto file = presetFiles.getReference (index);
-    juce::MemoryBlock data;
+    if (!file.existsAsFile())
+        return;
 
-    if (!file.existsAsFile() || !file.loadFileAsData (data))
+    juce::FileInputStream in (file);
+    if (!in.openedOk())
+        return;
+
+    // One byte past the largest state is enough for the restore to refuse a larger file, which is
+    // then never read whole. A read that ends elsewhere than the file's size has failed.
+    constexpr auto maxBytesToRead = (juce::int64)StateLimits::maxStateBytes + 1;
+    juce::MemoryBlock data;
+    const auto bytesRead = (juce::int64)in.readIntoMemoryBlock (data, (ssize_t)maxBytesToRead);
+    if (in.getStatus().failed() || bytesRead != juce::jmin (in.getTotalLength(), maxBytesToRead))
         return;
 
     // The restore ignores anything that is no state blob; the file still names the preset.
-    processor.setStateInformation (data.getData(),
-                                   (int)juce::jmin (data.getSize(), (size_t)std::numeric_limits<int>::max()));
+    processor.setStateInformation (data.getData(), (int)data.getSize());
     setPresetName (file.getFileNameWithoutExtension());
     currentIndex = index;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/PluginProcessor.h"
+#include "engine/StateLimits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,7 +323,18 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
             text << "</Extra>";
         return text.toString();
     };
+    auto attributes = [] (int count)
+    {
+        juce::MemoryOutputStream text;
+        for (int i = 0; i < count; ++i)
+            text << " extra" << i << "=\"" << i << "\"";
+        return text.toString();
+    };
     const juce::String changes = param ("band_input_1", "30.0");
+    // Deep enough to run the stack out of any host thread if the reader recursed once per level.
+    const auto unclosed = juce::String::repeatedString ("<a>", 60000);
+    // Within the size limit, so that the reader rather than the limit has to turn each of them away.
+    static_assert (3 * 60000 < StateLimits::maxStateBytes);
 
     const std::vector<NamedBlob> cases {
         { "entity that names itself",
@@ -332,27 +344,41 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
                     changes + "</Parameters>") },
         { "harmless document type",
           makeBlob (xmlDeclaration + " <!DOCTYPE Parameters> <Parameters>" + changes + "</Parameters>") },
-        { "deep nesting", makeStateBlob ({}, changes + nested (200000)) },
+        { "deep nesting", makeStateBlob ({}, changes + nested (5000)) },
         { "one level too deep", makeStateBlob ({}, changes + nested (32)) },
-        { "unclosed nesting", makeStateBlob ({}, changes + juce::String::repeatedString ("<a>", 200000)) },
-        { "instruction inside an element followed by text", makeStateBlob ({}, changes + "<?pi x?>text") },
+        { "unclosed nesting", makeStateBlob ({}, changes + unclosed) },
+        { "nesting behind an entity's name", makeStateBlob ({}, changes + "&<!--;" + unclosed) },
+        { "nesting behind a comment's end", makeStateBlob ({}, changes + "<!-->" + unclosed) },
+        { "nesting behind a comment in a tag", makeStateBlob ({}, changes + "<a <!-- /> </x> --> >" + unclosed) },
         { "instruction after a broken tag",
           makeStateBlob ({}, changes + "<PARAM id=\"bypass\" value=\"1.0\"/<?xml version=\"1.0\"?>9\"/>") },
-        { "instruction after the root element",
-          makeBlob (xmlDeclaration + " <Parameters>" + changes + "</Parameters><?pi x?>") },
         { "self-closing marks inside quotes",
           makeStateBlob ({}, changes + juce::String::repeatedString ("<a b=\"/>\">", 40)) },
+        { "ampersand that starts no entity, in an attribute", makeStateBlob ("preset_id=\"A & B;\"", changes) },
+        { "ampersand that starts no entity, in text", makeStateBlob ({}, changes + "& x;") },
+        { "ampersands without a semicolon", makeStateBlob ({}, changes + juce::String::repeatedString ("&", 60000)) },
+        // Counted as the next save writes them, with the preset name, the editor size and a value.
+        { "too many attributes on the root", makeStateBlob (attributes (62), changes) },
+        { "too many attributes on a child", makeStateBlob ({}, "<PARAM id=\"band_input_1\"" + attributes (63) + "/>") },
+        { "too many attributes further down",
+          makeStateBlob ({}, changes + "<Extra><Extra" + attributes (65) + "/></Extra>") },
+        { "blob beyond the size limit",
+          makeStateBlob ({}, changes + "<!--" + juce::String::repeatedString (" ", StateLimits::maxStateBytes) + "-->") },
     };
 
     expectIgnored (cases);
 
-    // Nesting as deep as allowed, with comments and self-closing elements that do not count, restores
-    // and is kept.
+    // Nesting as deep as allowed, with comments, processing instructions and self-closing elements that
+    // do not count, restores and is kept; so do as many attributes as an element may carry.
     PluginProcessor processor;
-    const auto siblings = juce::String::repeatedString ("<!-- <a> --><Empty/><![CDATA[<a>]]>", 50);
-    restore (processor, makeBlob ("<?pi before?><!-- --> " + xmlDeclaration + " <Parameters>" + changes +
-                                  siblings + nested (31) + "</Parameters>"));
+    const auto siblings = juce::String::repeatedString ("<!-- <a> --><Empty/><![CDATA[<a>]]><?pi x?>text", 50);
+    restore (processor, makeBlob ("<?pi before?><!-- --> " + xmlDeclaration + " <Parameters" + attributes (61) +
+                                  ">" + changes + siblings + nested (31) + "</Parameters><?pi after?>"));
     EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
+    EXPECT_EQ (processor.parameters.state.getProperty ("extra60").toString(), "60");
+    const auto withMostAttributes = saveState (processor);
+    restore (processor, withMostAttributes);
+    EXPECT_EQ (saveState (processor), withMostAttributes);
 
     auto deepest = processor.parameters.state;
     int depth = 0;
@@ -363,6 +389,37 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
     }
     EXPECT_EQ (depth, 31);
     EXPECT_EQ (processor.parameters.state.getChildWithName ("Empty").getNumProperties(), 0);
+
+    // Just within the size limit is not beyond it.
+    const auto padding = StateLimits::maxStateBytes - (int) makeStateBlob ({}, param ("band_input_1", "6.0") + "<!---->").getSize();
+    restore (processor, makeStateBlob ({}, param ("band_input_1", "6.0") + "<!--" +
+                                               juce::String::repeatedString (" ", padding) + "-->"));
+    EXPECT_EQ (plainValue (processor, "band_input_1"), 6.0f);
+}
+
+TEST (StateIOTest, Base64AttributesTakeNoMoreMemoryThanTheirText)
+{
+    // The framework reads a "base64:" attribute as binary data of the size written before the dot.
+    const auto real = juce::MemoryBlock ("abc", 3).toBase64Encoding();
+    PluginProcessor processor;
+    restore (processor, makeStateBlob ("base64:minus=\"-1.\" base64:huge=\"400000000.AAAA\" base64:real=\"" + real + "\"",
+                                       param ("band_input_1", "30.0")));
+
+    const auto& state = processor.parameters.state;
+    EXPECT_EQ (plainValue (processor, "band_input_1"), 30.0f);
+    // Sizes that the text cannot hold leave the attribute as the text it is.
+    EXPECT_EQ (state.getProperty ("base64:minus").toString(), "-1.");
+    EXPECT_EQ (state.getProperty ("base64:huge").toString(), "400000000.AAAA");
+    EXPECT_FALSE (state.hasProperty ("minus"));
+    EXPECT_FALSE (state.hasProperty ("huge"));
+    // A size that fits is read as before.
+    ASSERT_TRUE (state.getProperty ("real").isBinaryData());
+    EXPECT_EQ (*state.getProperty ("real").getBinaryData(), juce::MemoryBlock ("abc", 3));
+
+    // Whatever was kept saves and restores as itself.
+    const auto blob = saveState (processor);
+    restore (processor, blob);
+    EXPECT_EQ (saveState (processor), blob);
 }
 
 TEST (StateIOTest, CharacterReferencesCutOffByTheEndOfTheTextAreIgnored)

@@ -307,6 +307,30 @@ TEST_F (PresetManagerTest, FileWithoutAStateBlobStillNamesThePreset)
     EXPECT_EQ (stateOf (*processor), stateBefore); // parameters untouched
 }
 
+TEST_F (PresetManagerTest, FileFarLargerThanAnyStateIsDamagedAndNotReadWhole)
+{
+    // A valid state at the start of a file with a hole of 64 GB after it: read whole, it would take
+    // that much memory.
+    const auto huge = userFolder().getChildFile ("Huge.preset");
+    copyDefaultTo (huge);
+    {
+        juce::FileOutputStream out (huge);
+        ASSERT_TRUE (out.openedOk() && out.setPosition ((juce::int64)64 << 30));
+        ASSERT_TRUE (out.writeByte (0));
+    }
+    presets().loadPreset (indexOf ("Factory/Creative/Fuzz Wall.preset"));
+    presets().rescan();
+    const auto stateBefore = stateOf (*processor);
+
+    const auto index = indexOf ("User/Huge.preset");
+    presets().loadPreset (index);
+
+    EXPECT_EQ (presets().getPresetName(), "Huge");
+    EXPECT_EQ (presets().currentIndex, index);
+    presets().setPresetName ("Fuzz Wall");
+    EXPECT_EQ (stateOf (*processor), stateBefore); // parameters untouched
+}
+
 TEST_F (PresetManagerTest, NextAndPreviousWrapAround)
 {
     const int last = presets().presetFiles.size() - 1;
