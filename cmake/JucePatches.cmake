@@ -41,6 +41,21 @@ foreach(juce_patch IN LISTS juce_patches)
 endforeach()
 list(REMOVE_DUPLICATES juce_patched_files)
 
+# A copy of a file that is no longer patched must not linger in the build folder: the swapped unit
+# beside it would go on finding it first.
+set(juce_current_copies ${juce_patched_files})
+foreach(juce_file IN LISTS juce_patched_files)
+    list(GET juce_unit_of_${juce_file} 1 juce_unit)
+    list(APPEND juce_current_copies "${juce_unit}")
+endforeach()
+file(GLOB_RECURSE juce_existing_copies LIST_DIRECTORIES false RELATIVE "${juce_patched_root}"
+    "${juce_patched_root}/*")
+foreach(juce_copy IN LISTS juce_existing_copies)
+    if(NOT juce_copy IN_LIST juce_current_copies)
+        file(REMOVE "${juce_patched_root}/${juce_copy}")
+    endif()
+endforeach()
+
 # An edited patch, or an updated framework file, must be applied again: both reconfigure the build.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${juce_patches})
 foreach(juce_file IN LISTS juce_patched_files)

@@ -2,6 +2,7 @@
 
 #include "engine/PluginProcessor.h"
 #include "engine/StateLimits.h"
+#include "HostileStates.h"
 
 #include <algorithm>
 #include <cmath>
@@ -454,6 +455,36 @@ TEST (StateIOTest, CharacterReferencesCutOffByTheEndOfTheTextAreIgnored)
     EXPECT_EQ (plainValue (processor, "band_input_2"), 12.0f);
 }
 
+namespace
+{
+/** Restores the input, then checks what any restore must leave: every parameter within its range,
+    and a state whose save restores to itself, as long as the save is not beyond the size limit (a
+    restore keeps what it does not know, and the save writes every value at full length). */
+void expectSaneAfterRestoring (const juce::MemoryBlock& input, const juce::String& name)
+{
+    PluginProcessor processor;
+    restore (processor, input);
+
+    for (auto* parameter : processor.getParameters())
+    {
+        const auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        ASSERT_NE (ranged, nullptr);
+        const auto plain = plainValue (processor, ranged->paramID);
+        const auto& range = ranged->getNormalisableRange();
+        EXPECT_TRUE (std::isfinite (plain) && plain >= range.start && plain <= range.end)
+            << name << ": " << ranged->paramID << " = " << plain;
+    }
+
+    const auto saved = saveState (processor);
+    if (saved.getSize() > (size_t) StateLimits::maxStateBytes)
+        return;
+
+    PluginProcessor again;
+    restore (again, saved);
+    EXPECT_EQ (saveState (again), saved) << name;
+}
+} // namespace
+
 TEST (StateIOTest, InputsThatOnceCrashedTheRestoreLeaveAStateThatSavesAndRestores)
 {
     const auto inputs = juce::File (ZELMORTIX_STATE_REGRESSIONS).findChildFiles (juce::File::findFiles, false);
@@ -463,15 +494,15 @@ TEST (StateIOTest, InputsThatOnceCrashedTheRestoreLeaveAStateThatSavesAndRestore
     {
         juce::MemoryBlock blob;
         ASSERT_TRUE (input.loadFileAsData (blob)) << input.getFileName();
-
-        PluginProcessor processor;
-        restore (processor, blob);
-        const auto saved = saveState (processor);
-
-        PluginProcessor again;
-        restore (again, saved);
-        EXPECT_EQ (saveState (again), saved) << input.getFileName();
+        expectSaneAfterRestoring (blob, input.getFileName());
     }
+}
+
+TEST (StateIOTest, HostileShapesUpToTheSizeLimitLeaveAStateThatSavesAndRestores)
+{
+    for (const auto size : { StateLimits::maxStateBytes / 4, StateLimits::maxStateBytes })
+        for (const auto& shape : HostileStates::shapes (size))
+            expectSaneAfterRestoring (shape.blob, shape.name + " at " + juce::String (size) + " bytes");
 }
 
 TEST (StateIOTest, LengthFieldBeyondTheDataIsTolerated)

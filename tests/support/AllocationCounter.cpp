@@ -9,21 +9,51 @@
  #define ZELMORTIX_SANITIZED 1
 #endif
 
+#include <atomic>
+#include <cerrno>
+#include <malloc.h>
+
 namespace
 {
 thread_local bool counting = false;
 thread_local std::size_t allocations = 0;
+
+std::atomic<std::int64_t> liveHeapBytes { 0 };
+std::atomic<std::int64_t> peakHeapBytes { 0 };
 
 inline void noteAllocation()
 {
     if (counting)
         ++allocations;
 }
+
+inline void* noteAllocated (void* memory)
+{
+    if (memory == nullptr)
+        return memory;
+
+    const auto size = (std::int64_t) malloc_usable_size (memory);
+    const auto live = liveHeapBytes.fetch_add (size, std::memory_order_relaxed) + size;
+    auto peak = peakHeapBytes.load (std::memory_order_relaxed);
+    while (live > peak && ! peakHeapBytes.compare_exchange_weak (peak, live, std::memory_order_relaxed))
+    {
+    }
+    return memory;
+}
+
+inline void noteFreed (void* memory)
+{
+    if (memory != nullptr)
+        liveHeapBytes.fetch_sub ((std::int64_t) malloc_usable_size (memory), std::memory_order_relaxed);
+}
 } // namespace
 
 ScopedAllocationCounter::ScopedAllocationCounter() : startCount (allocations) { counting = true; }
 ScopedAllocationCounter::~ScopedAllocationCounter() { counting = false; }
 std::size_t ScopedAllocationCounter::count() const { return allocations - startCount; }
+
+HeapHighWater::HeapHighWater() : start (liveHeapBytes.load()) { peakHeapBytes.store (start); }
+std::int64_t HeapHighWater::peakAboveStart() const { return peakHeapBytes.load() - start; }
 
 #ifndef ZELMORTIX_SANITIZED
 bool ScopedAllocationCounter::isAvailable() { return true; }
@@ -36,42 +66,55 @@ void* __libc_malloc (std::size_t);
 void* __libc_calloc (std::size_t, std::size_t);
 void* __libc_realloc (void*, std::size_t);
 void* __libc_memalign (std::size_t, std::size_t);
+void __libc_free (void*);
 
 void* malloc (std::size_t size)
 {
     noteAllocation();
-    return __libc_malloc (size);
+    return noteAllocated (__libc_malloc (size));
 }
 
 void* calloc (std::size_t count, std::size_t size)
 {
     noteAllocation();
-    return __libc_calloc (count, size);
+    return noteAllocated (__libc_calloc (count, size));
 }
 
 void* realloc (void* memory, std::size_t size)
 {
     noteAllocation();
-    return __libc_realloc (memory, size);
+    const auto before = memory != nullptr ? (std::int64_t) malloc_usable_size (memory) : 0;
+    auto* moved = __libc_realloc (memory, size);
+    // A failed realloc leaves the block as it was; one to size 0 frees it.
+    if (moved != nullptr || size == 0)
+    {
+        liveHeapBytes.fetch_sub (before, std::memory_order_relaxed);
+        noteAllocated (moved);
+    }
+    return moved;
 }
 
 void* memalign (std::size_t alignment, std::size_t size)
 {
     noteAllocation();
-    return __libc_memalign (alignment, size);
+    return noteAllocated (__libc_memalign (alignment, size));
 }
 
 void* aligned_alloc (std::size_t alignment, std::size_t size)
 {
-    noteAllocation();
-    return __libc_memalign (alignment, size);
+    return memalign (alignment, size);
 }
 
 int posix_memalign (void** memory, std::size_t alignment, std::size_t size)
 {
-    noteAllocation();
-    *memory = __libc_memalign (alignment, size);
-    return *memory != nullptr ? 0 : 12; // ENOMEM
+    *memory = memalign (alignment, size);
+    return *memory != nullptr ? 0 : ENOMEM;
+}
+
+void free (void* memory)
+{
+    noteFreed (memory);
+    __libc_free (memory);
 }
 }
 #else
