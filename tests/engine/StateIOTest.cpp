@@ -332,6 +332,7 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
         return text.toString();
     };
     const juce::String changes = param ("band_input_1", "30.0");
+    constexpr int maxNamesPerDocument = 8192;
     // Deep enough to run the stack out of any host thread if the reader recursed once per level.
     const auto unclosed = juce::String::repeatedString ("<a>", 60000);
     // Within the size limit, so that the reader rather than the limit has to turn each of them away.
@@ -363,6 +364,9 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
         { "too many attributes on a child", makeStateBlob ({}, "<PARAM id=\"band_input_1\"" + attributes (63) + "/>") },
         { "too many attributes further down",
           makeStateBlob ({}, changes + "<Extra><Extra" + attributes (65) + "/></Extra>") },
+        // The root, the parameter with its two attributes, and one element too many.
+        { "more elements and attributes than a document may hold",
+          makeStateBlob ({}, changes + juce::String::repeatedString ("<e/>", maxNamesPerDocument - 3)) },
         { "blob beyond the size limit",
           makeStateBlob ({}, changes + "<!--" + juce::String::repeatedString (" ", StateLimits::maxStateBytes) + "-->") },
     };
@@ -390,6 +394,10 @@ TEST (StateIOTest, TextThatWouldTrapTheXmlReaderIsIgnored)
     }
     EXPECT_EQ (depth, 31);
     EXPECT_EQ (processor.parameters.state.getChildWithName ("Empty").getNumProperties(), 0);
+
+    restore (processor, makeStateBlob ({}, param ("band_input_1", "12.0") +
+                                               juce::String::repeatedString ("<e/>", maxNamesPerDocument - 4)));
+    EXPECT_EQ (plainValue (processor, "band_input_1"), 12.0f);
 
     // Just within the size limit is not beyond it.
     const auto padding = StateLimits::maxStateBytes - (int) makeStateBlob ({}, param ("band_input_1", "6.0") + "<!---->").getSize();
