@@ -1,6 +1,8 @@
 // Writes the fuzzer's seed corpus into the folder given as the only argument: valid state blobs
-// (fresh, changed, and the unusual forms the restore accepts), truncated blobs and mutated blobs.
+// (fresh, changed, and the unusual forms the restore accepts), truncated blobs, mutated blobs and the
+// hostile shapes (deep nesting, thousands of attributes, base64 attributes, runs of ampersands).
 
+#include "HostileStates.h"
 #include "TemporaryHome.h"
 #include "engine/PluginProcessor.h"
 
@@ -12,6 +14,8 @@ constexpr juce::uint32 blobMagic = 0x21324356;
 constexpr int headerSize = 8;
 constexpr int numRandomMutations = 12;
 constexpr int bytesPerMutation = 6;
+// Under the fuzzer's input limit.
+constexpr int hostileStateBytes = 12000;
 
 juce::MemoryBlock saveState (PluginProcessor& processor)
 {
@@ -146,6 +150,9 @@ int main (int argc, char** argv)
     auto wrongMagic = changed;
     wrongMagic[0] = 'X';
     seeds.write ("wrong-magic", wrongMagic);
+
+    for (const auto& shape : HostileStates::shapes (hostileStateBytes))
+        seeds.write ("hostile-" + shape.name, shape.blob);
 
     for (int m = 0; m < numRandomMutations; ++m)
     {
