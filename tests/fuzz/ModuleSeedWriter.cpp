@@ -4,11 +4,10 @@
 // (deep nesting, thousands of attributes, base64 attributes, runs of ampersands) with trailers behind.
 
 #include "HostileStates.h"
+#include "SeedFolder.h"
 #include "StateTrailer.h"
-#include "TemporaryHome.h"
 #include "engine/PluginProcessor.h"
 
-#include <cstdio>
 #include <limits>
 
 namespace
@@ -34,55 +33,20 @@ juce::MemoryBlock firstBytes (const juce::MemoryBlock& bytes, size_t count)
     return { bytes.getData(), juce::jmin (count, bytes.getSize()) };
 }
 
-class SeedFolder
+/** The blob with a trailer that fits, and with ones whose declared sizes do not. */
+void writeTrailed (SeedFolder& seeds, const juce::String& name, const juce::MemoryBlock& blob)
 {
-public:
-    explicit SeedFolder (const juce::File& folderToUse) : folder (folderToUse) {}
+    seeds.write (name, StateTrailer::append (blob));
+    seeds.write (name + "-size-beyond-data",
+                 StateTrailer::append (blob, {}, blob.getSize() + StateTrailer::overhead + 1));
+    seeds.write (name + "-size-wrapping", StateTrailer::append (blob, {}, wrapsBy (4096)));
+}
 
-    void write (const juce::String& name, const juce::MemoryBlock& bytes)
-    {
-        if (! folder.getChildFile (name).replaceWithData (bytes.getData(), bytes.getSize()))
-        {
-            std::fprintf (stderr, "cannot write seed %s\n", name.toRawUTF8());
-            ok = false;
-        }
-    }
-
-    /** The blob with a trailer that fits, and with ones whose declared sizes do not. */
-    void writeTrailed (const juce::String& name, const juce::MemoryBlock& blob)
-    {
-        write (name, StateTrailer::append (blob));
-        write (name + "-size-beyond-data",
-               StateTrailer::append (blob, {}, blob.getSize() + StateTrailer::overhead + 1));
-        write (name + "-size-wrapping", StateTrailer::append (blob, {}, wrapsBy (4096)));
-    }
-
-    bool ok = true;
-
-private:
-    juce::File folder;
-};
-} // namespace
-
-int main (int argc, char** argv)
+void writeAll (SeedFolder& seeds)
 {
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s SEED_FOLDER\n", argv[0]);
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
-
-    TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SeedFolder seeds (folder);
-
     PluginProcessor processor;
     const auto fresh = saveState (processor);
-    seeds.writeTrailed ("fresh", fresh);
+    writeTrailed (seeds, "fresh", fresh);
     seeds.write ("fresh-without-trailer", fresh);
 
     juce::Random random (20261217);
@@ -90,7 +54,7 @@ int main (int argc, char** argv)
         parameter->setValueNotifyingHost (random.nextFloat());
     processor.presetManager.setPresetName ("Glue & Crunch");
     const auto changed = saveState (processor);
-    seeds.writeTrailed ("changed", changed);
+    writeTrailed (seeds, "changed", changed);
 
     const auto saved = StateTrailer::append (changed);
     seeds.write ("private-bypass", StateTrailer::append (changed, StateTrailer::bypassData (true)));
@@ -107,7 +71,11 @@ int main (int argc, char** argv)
         seeds.write ("trailer-cut-" + juce::String ((int) cut), firstBytes (saved, saved.getSize() - cut));
 
     for (const auto& shape : HostileStates::shapes (hostileStateBytes))
-        seeds.writeTrailed ("hostile-" + shape.name, shape.blob);
+        writeTrailed (seeds, "hostile-" + shape.name, shape.blob);
+}
+} // namespace
 
-    return seeds.ok ? 0 : 1;
+int main (int argc, char** argv)
+{
+    return writeSeeds (argc, argv, writeAll);
 }

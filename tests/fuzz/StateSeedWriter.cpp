@@ -3,14 +3,11 @@
 // hostile shapes (deep nesting, thousands of attributes, base64 attributes, runs of ampersands).
 
 #include "HostileStates.h"
-#include "TemporaryHome.h"
+#include "SeedFolder.h"
 #include "engine/PluginProcessor.h"
-
-#include <cstdio>
 
 namespace
 {
-constexpr juce::uint32 blobMagic = 0x21324356;
 constexpr int headerSize = 8;
 constexpr int numRandomMutations = 12;
 constexpr int bytesPerMutation = 6;
@@ -32,12 +29,7 @@ juce::String textOf (const juce::MemoryBlock& blob)
 
 juce::MemoryBlock wrap (const juce::String& text)
 {
-    juce::MemoryOutputStream out;
-    out.writeInt ((int) blobMagic);
-    out.writeInt ((int) text.getNumBytesAsUTF8());
-    out.write (text.toRawUTF8(), text.getNumBytesAsUTF8());
-    out.writeByte (0);
-    return out.getMemoryBlock();
+    return HostileStates::wrapText (text);
 }
 
 juce::MemoryBlock withLengthField (juce::MemoryBlock blob, juce::uint32 length)
@@ -47,43 +39,8 @@ juce::MemoryBlock withLengthField (juce::MemoryBlock blob, juce::uint32 length)
     return blob;
 }
 
-class SeedFolder
+void writeAll (SeedFolder& seeds)
 {
-public:
-    explicit SeedFolder (const juce::File& folderToUse) : folder (folderToUse) {}
-
-    void write (const juce::String& name, const juce::MemoryBlock& blob)
-    {
-        if (! folder.getChildFile (name).replaceWithData (blob.getData(), blob.getSize()))
-        {
-            std::fprintf (stderr, "cannot write seed %s\n", name.toRawUTF8());
-            ok = false;
-        }
-    }
-
-    bool ok = true;
-
-private:
-    juce::File folder;
-};
-} // namespace
-
-int main (int argc, char** argv)
-{
-    if (argc != 2)
-    {
-        std::fprintf (stderr, "usage: %s SEED_FOLDER\n", argv[0]);
-        return 2;
-    }
-
-    const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
-    if (! folder.createDirectory())
-        return 1;
-
-    TemporaryHome home;
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    SeedFolder seeds (folder);
-
     PluginProcessor processor;
     const auto fresh = saveState (processor);
     seeds.write ("fresh", fresh);
@@ -161,6 +118,10 @@ int main (int argc, char** argv)
             mutated[(size_t) random.nextInt ((int) mutated.getSize())] = (char) random.nextInt (256);
         seeds.write ("mutated-" + juce::String (m), mutated);
     }
+}
+} // namespace
 
-    return seeds.ok ? 0 : 1;
+int main (int argc, char** argv)
+{
+    return writeSeeds (argc, argv, writeAll);
 }
