@@ -10,7 +10,7 @@ namespace StateBlobGuard
       the end;
     - a document type declaration: the reader expands its entities recursively, also one that names
       itself, without end.
-    Everything the XML grammar decides (nesting, attributes, entities) is bounded in the reader itself.
+    What the XML grammar decides (nesting, entities, how many names) is bounded in the reader itself.
     The text checked is what the framework decodes: after the header, at most the length field's bytes,
     up to the first zero byte. Data too short to hold text passes; the framework ignores it anyway. */
 bool isSafeToParse (const void* data, int sizeInBytes);

@@ -65,8 +65,8 @@ bool attributeCountsAreBounded (const juce::XmlElement& root)
 
 /** XML allows an attribute only once per element, but the framework's reader keeps repeats: reads see
     the first and the writer keeps the last, so a restored value would change at the next save. Only
-    the first one counts, as for every other reader. The reader lets an element carry only a few
-    attributes, so searching them by name stays linear in the tree. */
+    the first one counts, as for every other reader. A restored element carries only a few attributes
+    (attributeCountsAreBounded), so searching them by name stays linear in the tree. */
 void dropRepeatedProperties (juce::ValueTree& tree)
 {
     juce::NamedValueSet firstOnes;
