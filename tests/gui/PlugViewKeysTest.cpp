@@ -3,19 +3,15 @@
 // synthesised pointer input, and handed keys through IPlugView::onKeyDown/onKeyUp only (no key ever
 // reaches the X server). Runs on an X display of its own (CTest runs it under Xvfb).
 
+#include "LoadedComponent.h"
 #include "PluginLoader.h"
 #include "WindowUser.h"
 #include "X11Session.h"
-
-// The SDK's interfaces as JUCE's hosting compiles them (their IDs are defined there).
-#define JUCE_VST3HEADERS_INCLUDE_HEADERS_ONLY 1
-#include <juce_audio_processors/format_types/juce_VST3Headers.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
@@ -130,61 +126,15 @@ struct Released
 template <typename Interface>
 using Owned = std::unique_ptr<Interface, Released<Interface>>;
 
-template <typename Interface, typename Source>
-Owned<Interface> queried (Source& source)
-{
-    Interface* found = nullptr;
-    source.queryInterface (Interface::iid, (void**) &found);
-    return Owned<Interface> (found);
-}
-
 class PlugViewKeysTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE (X11Session::hasDisplay()) << "needs an X display (CTest runs this under xvfb-run)";
+        ASSERT_TRUE (plugin.getError().isEmpty()) << plugin.getError();
 
-        const auto binary = PluginLoader::defaultBundle().getChildFile ("Contents/x86_64-linux/Zelmortix.so");
-        ASSERT_TRUE (module.open (binary.getFullPathName())) << binary.getFullPathName();
-        using Entry = bool (*) (void*);
-        using GetFactory = IPluginFactory* (*)();
-        auto entry = (Entry) module.getFunction ("ModuleEntry");
-        auto getFactory = (GetFactory) module.getFunction ("GetPluginFactory");
-        ASSERT_TRUE (entry != nullptr && getFactory != nullptr);
-        ASSERT_TRUE (entry (module.getNativeHandle()));
-        enteredModule = true;
-        factory.reset (getFactory());
-        ASSERT_NE (factory, nullptr);
-
-        for (int32 i = 0; i < factory->countClasses() && component == nullptr; ++i)
-        {
-            PClassInfo info;
-            if (factory->getClassInfo (i, &info) == kResultOk && std::strcmp (info.category, kVstAudioEffectClass) == 0)
-            {
-                Vst::IComponent* made = nullptr;
-                factory->createInstance (info.cid, Vst::IComponent::iid, (void**) &made);
-                component.reset (made);
-            }
-        }
-        ASSERT_NE (component, nullptr);
-        ASSERT_EQ (component->initialize (nullptr), kResultOk);
-
-        TUID controllerId;
-        ASSERT_EQ (component->getControllerClassId (controllerId), kResultOk);
-        Vst::IEditController* made = nullptr;
-        factory->createInstance (controllerId, Vst::IEditController::iid, (void**) &made);
-        controller.reset (made);
-        ASSERT_NE (controller, nullptr);
-        ASSERT_EQ (controller->initialize (nullptr), kResultOk);
-
-        componentConnection = queried<Vst::IConnectionPoint> (*component);
-        controllerConnection = queried<Vst::IConnectionPoint> (*controller);
-        ASSERT_TRUE (componentConnection != nullptr && controllerConnection != nullptr);
-        componentConnection->connect (controllerConnection.get());
-        controllerConnection->connect (componentConnection.get());
-
-        view.reset (controller->createView (Vst::ViewType::kEditor));
+        view.reset (plugin.editController().createView (Vst::ViewType::kEditor));
         ASSERT_NE (view, nullptr);
         ASSERT_EQ (view->setFrame (&frame), kResultOk);
 
@@ -210,24 +160,8 @@ protected:
         if (view != nullptr)
             view->setFrame (nullptr);
         view.reset();
-        if (componentConnection != nullptr && controllerConnection != nullptr)
-        {
-            componentConnection->disconnect (controllerConnection.get());
-            controllerConnection->disconnect (componentConnection.get());
-        }
-        componentConnection.reset();
-        controllerConnection.reset();
-        if (controller != nullptr)
-            controller->terminate();
-        if (component != nullptr)
-            component->terminate();
-        controller.reset();
-        component.reset();
-        factory.reset();
+        // What the view posted as it went is served while the module's code is still loaded.
         PluginLoader::pumpMessages (20);
-        if (enteredModule)
-            if (auto exit = (bool (*)()) module.getFunction ("ModuleExit"))
-                exit();
     }
 
     static juce::String toString (const Vst::TChar* text)
@@ -238,16 +172,13 @@ protected:
     /** The MASTER value as the host's controller shows it, in dB. */
     double masterDb()
     {
-        for (int32 i = 0; i < controller->getParameterCount(); ++i)
-        {
-            Vst::ParameterInfo info;
-            Vst::String128 shown{};
-            if (controller->getParameterInfo (i, info) == kResultOk && toString (info.title) == "Master Volume" &&
-                controller->getParamStringByValue (info.id, controller->getParamNormalized (info.id), shown) ==
-                    kResultOk)
-                return toString (shown).getDoubleValue();
-        }
-        return std::nan ("");
+        auto& controller = plugin.editController();
+        const auto id = plugin.findParameter ("Master Volume");
+        Vst::String128 shown{};
+        const auto paramId = (Vst::ParamID) id;
+        if (id < 0 || controller.getParamStringByValue (paramId, controller.getParamNormalized (paramId), shown) != kResultOk)
+            return std::nan ("");
+        return toString (shown).getDoubleValue();
     }
 
     void clickMasterBox()
@@ -264,12 +195,7 @@ protected:
         return down;
     }
 
-    juce::DynamicLibrary module;
-    bool enteredModule = false;
-    Owned<IPluginFactory> factory;
-    Owned<Vst::IComponent> component;
-    Owned<Vst::IEditController> controller;
-    Owned<Vst::IConnectionPoint> componentConnection, controllerConnection;
+    LoadedComponent plugin;
     ViewFrame frame;
     juce::Component hostWindow;
     Owned<IPlugView> view;

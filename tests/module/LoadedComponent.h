@@ -38,6 +38,9 @@ public:
     /** The ID of the parameter with the given title, or -1 if there is none. */
     Steinberg::int64 findParameter (const juce::String& title);
 
+    /** The edit controller itself, for what a host asks of it beyond the state (its view, its texts). */
+    Steinberg::Vst::IEditController& editController() { return *controller; }
+
 private:
     template <typename Interface>
     struct Released
